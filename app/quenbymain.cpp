@@ -39,6 +39,7 @@
 #include "settings/appfolders.h"
 #include "settings/foldersections.h"
 #include "settings/runkeys.h"
+#include "sorting/backupfolder.h"
 #include "sorting/datenaming.h"
 #include "sorting/importmemory.h"
 #include "system/installer.h"
@@ -524,6 +525,7 @@ quenby::SortOptions TQuenbyform::ReadSortOptions() const {
     options.OnNameClash =
         Options->KeepBoth->isChecked() ? quenby::NameClash::KeepBoth : quenby::NameClash::Skip;
     options.OnlyNew = Options->OnlyNew->isChecked();
+    options.BackupRoot = ToPath(Options->BackupFolder->Path().trimmed());
     return options;
 }
 
@@ -540,6 +542,11 @@ void TQuenbyform::ExecbutClick() {
             QMessageBox::Ok, 0};
         request.Title = QStringLiteral("Fehler");
         ShowMessageBox(nullptr, request);
+        return;
+    }
+
+    if (const std::string backup = quenby::BackupFolderProblem(options); !backup.empty()) {
+        ShowMessageBox(this, {MessageKind::Error, FromUtf8(backup), QMessageBox::Ok, 0});
         return;
     }
 
@@ -582,7 +589,8 @@ void TQuenbyform::ExecbutClick() {
 void TQuenbyform::FinishRun(const RunOutcome& outcome, bool deleting, bool preview) {
     // The caption keeps the final count while the box is up.
     if (outcome.Refused.empty()) {
-        ShowMessageBox(nullptr, RunSummary(outcome.Counts, outcome.Troubles, deleting, preview));
+        ShowMessageBox(nullptr, RunSummary(outcome.Counts, outcome.Troubles, deleting, preview,
+                                           outcome.BackedUp));
     } else {
         ShowMessageBox(this, {MessageKind::Error, FromUtf8(outcome.Refused), QMessageBox::Ok, 0});
     }
@@ -683,10 +691,14 @@ TQuenbyform::RunOutcome TQuenbyform::RunOnce(const quenby::SortOptions& options)
     }
     if (!refused.empty()) {
         m_stop.reset();
-        return {counts, troubles, m_stopping, refused};
+        return {counts, troubles, m_stopping, refused, !options.BackupRoot.empty()};
     }
     if (options.DryRun) {
         lines.Append(quenby::FormatText(quenby::CountsFormat(true), {counts.Copied, counts.Found}));
+        if (!options.BackupRoot.empty()) {
+            lines.Append(quenby::FormatText(quenby::BackupCountsFormat(true),
+                                            {counts.BackupCopied, counts.Found}));
+        }
     }
     if (m_stopping) {
         lines.Append(std::string("The run was stopped."));
@@ -697,15 +709,19 @@ TQuenbyform::RunOutcome TQuenbyform::RunOnce(const quenby::SortOptions& options)
     lines.Clear();
 
     m_stop.reset();
-    return {counts, troubles, m_stopping, {}};
+    return {counts, troubles, m_stopping, {}, !options.BackupRoot.empty()};
 }
 
 MessageBoxRequest TQuenbyform::RunSummary(const quenby::SortCounts& counts, std::int64_t troubles,
-                                          bool deleting, bool preview) {
+                                          bool deleting, bool preview, bool backedUp) {
     // Troubles make it a warning, with how many there were; the first
     // sentence stays as it always was.
     std::string text =
         quenby::FormatText(quenby::CountsFormat(preview), {counts.Copied, counts.Found});
+    if (backedUp) {
+        text += "\n" + quenby::FormatText(quenby::BackupCountsFormat(preview),
+                                          {counts.BackupCopied, counts.Found});
+    }
     if (troubles > 0) {
         text += quenby::FormatText(
             "\nNot copied, not deleted or kept for safety: %d; see Messages for the reasons.",

@@ -68,7 +68,7 @@ public:
     // many there were (and, deleting, how many sources went).
     // A preview's box counts what would be copied.
     static MessageBoxRequest RunSummary(const quenby::SortCounts& counts, std::int64_t troubles,
-                                        bool deleting, bool preview);
+                                        bool deleting, bool preview, bool backedUp = false);
     // The question a close or quit during a run asks.
     static MessageBoxRequest StopQuestion();
     // The question after a preview.
@@ -154,6 +154,7 @@ private:
         bool Stopped = false;
         // Why the run would not start (the memory of imported photos).
         std::string Refused;
+        bool BackedUp = false;  // a second copy was asked for
     };
     // Runs once on a worker thread while the windows go on painting; the
     // messages window then holds the run's lines.

@@ -8,6 +8,7 @@
 #include "cli/settingsoptions.h"
 #include "platform/files/folderexists.h"
 #include "quenby_version.h"
+#include "sorting/backupfolder.h"
 #include "sorting/datenaming.h"
 
 namespace quenby::cli {
@@ -88,7 +89,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         "      deletes a photo from the card only once its copy was read back intact.\n"
         "  quenby-sort --on-clash keep-both -t ~/Pictures/Sorted /media/cardA /media/cardB\n"
         "      keeps both of two different IMG_0001.JPG of one day, the second as\n"
-        "      IMG_0001-2.JPG.");
+        "      IMG_0001-2.JPG.\n"
+        "  quenby-sort --backup /media/backup --delete -t ~/Pictures/Sorted /media/card/DCIM\n"
+        "      empties the card into two places at once: each photo leaves it only\n"
+        "      once its copies below the target and on the backup drive are safe.");
 
     CommandLine command;
     SortOptions& options = command.Options;
@@ -160,6 +164,13 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         "Copy only files not imported into this target before: the run remembers each file "
         "(name, size, time) once its copy is on the disk; --delete removes a file imported "
         "before only while its copy is still in the target");
+    CLI::Option* backupOption =
+        app.add_option("--backup", options.BackupRoot,
+                       "Put a second copy of each file copied into the same day folders below "
+                       "DIR (a backup drive), made from the first copy so that the card is read "
+                       "once; --delete removes a source only once both copies are on the disk")
+            ->check(NotEmpty)
+            ->type_name("DIR");
     CLI::Option* forgetOption =
         app.add_flag("--forget-imported", command.ForgetImported,
                      "Forget what was imported into the target given with -t, and run nothing");
@@ -230,6 +241,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
                                                                       : kDateFromFile));
         take(verifyOption, options.VerifyCopies, fromFile.VerifyCopies);
         take(onlyNewOption, options.OnlyNew, fromFile.OnlyNew);
+        take(backupOption, options.BackupRoot, fromFile.BackupRoot);
         take(
             onClashOption, onClash,
             std::string(fromFile.OnNameClash == NameClash::KeepBoth ? kClashKeepBoth : kClashSkip));
@@ -257,6 +269,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!platform::FolderExists(options.TargetRoot)) {
         return usageError("the target folder " + options.TargetRoot +
                           " does not exist or is no folder");
+    }
+    if (const std::string backup = BackupFolderProblem(options); !backup.empty()) {
+        return usageError(backup);
     }
     // Copies are named prefix + date + suffix inside their day folder; a
     // path separator would put them elsewhere ("../../x_").

@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
         display->Finish();
     }
     output.Write(FormatText(CountsFormat(command.Options.DryRun), {counts.Copied, counts.Found}));
+    if (!command.Options.BackupRoot.empty()) {
+        output.Write(FormatText(BackupCountsFormat(command.Options.DryRun),
+                                {counts.BackupCopied, counts.Found}));
+    }
     const bool written = output.Flush();
     if (const int code = platform::StopRequestExitCode(); code != 0) {
         std::fputs("quenby-sort: interrupted; the run stopped after the last file listed\n",

@@ -9,7 +9,7 @@ _quenby_sort() {
     _init_completion -s || return
 
     case $prev in
-        -t | --target)
+        -t | --target | --backup)
             _filedir -d
             return
             ;;

@@ -27,5 +27,7 @@ inline constexpr std::string_view kPreview = "preview";
 inline constexpr std::string_view kVerifyCopies = "verifycopies";
 inline constexpr std::string_view kKeepBoth = "keepboth";
 inline constexpr std::string_view kOnlyNew = "onlynew";
+// The folder that takes a second copy of each file; empty: none.
+inline constexpr std::string_view kBackupFolder = "backupdir";
 
 }  // namespace quenby::runkeys

@@ -29,8 +29,9 @@ public:
         return listed;
     }
 
-    platform::CopyResult Copy(const Suchrecord& record, DayFolder& day, const std::string& name,
-                              const std::string& target) override {
+    // A dry run makes no copy to copy from: each one is foretold from the record's file.
+    platform::CopyResult Copy(const Suchrecord& record, const CopyFrom&, DayFolder& day,
+                              const std::string& name, const std::string& target) override {
         // What stands under a name that the run would first remove does not count.
         return platform::PreviewCopy(
             record.Dateiname, target,

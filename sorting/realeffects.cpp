@@ -25,10 +25,11 @@ std::uint64_t NextRunSerial() {
 class RealEffects final : public RunEffects {
 public:
     RealEffects(const SortOptions& options, const StopRequest* stop,
-                const DateNamingSettings& naming)
+                const DateNamingSettings& naming, std::string_view role)
         : m_options(options),
           m_stop(stop),
           m_naming(naming),
+          m_role(role),
           m_root(platform::WithTrailingSeparator(options.TargetRoot)),
           m_mostOpenDays(OpenFolderBudget()) {
         platform::FolderHandle::Failure failure;
@@ -91,8 +92,8 @@ public:
         return listed;
     }
 
-    platform::CopyResult Copy(const Suchrecord& record, DayFolder& day, const std::string& name,
-                              const std::string&) override {
+    platform::CopyResult Copy(const Suchrecord& record, const CopyFrom& from, DayFolder& day,
+                              const std::string& name, const std::string&) override {
         platform::CopyResult failed;
         // The copy goes through the day folder's handle, so it lands on the
         // drive the run began with or fails; looking at the target's path
@@ -107,9 +108,12 @@ public:
         checks.FlushToDisk = m_options.DeleteSources ||
                              (m_options.OnlyNew && !platform::FolderHandle::kFlushesFileSystem);
         checks.Verify = m_options.VerifyCopies;
-        if (record.Inode != 0) {
+        if (from.Copy != nullptr) {
+            checks.LastWrite = from.LastWrite;
+        } else if (record.Inode != 0) {
             checks.ExpectedSource = platform::FileKey{record.Device, record.Inode};
         }
+        const std::string& source = from.Copy != nullptr ? *from.Copy : record.Dateiname;
         checks.Abandon = m_stop != nullptr ? &m_stop->Now : nullptr;
         platform::CopyResult copy;
         // Out of descriptors, the folders held open for later files make room.
@@ -118,7 +122,7 @@ public:
             if (folder == nullptr) {
                 return failed;
             }
-            copy = platform::CopyFileNoReplace(record.Dateiname, *folder, name, checks);
+            copy = platform::CopyFileNoReplace(source, *folder, name, checks);
             if (copy.Failure != platform::CopyFailure::TooManyOpenFiles) {
                 break;
             }
@@ -186,7 +190,7 @@ public:
         const platform::FolderHandle::Place place = m_rootFolder->WhereIs(m_root);
         if (place != platform::FolderHandle::Place::Same) {
             m_stopReason =
-                "the target folder " + platform::WithoutTrailingSeparator(m_root) +
+                "the " + m_role + " folder " + platform::WithoutTrailingSeparator(m_root) +
                 " is no longer the " +
                 (place == platform::FolderHandle::Place::OtherDrive ? "drive" : "folder") +
                 " it was: stopped";
@@ -331,6 +335,7 @@ private:
     const SortOptions& m_options;
     const StopRequest* const m_stop;
     const DateNamingSettings m_naming;
+    const std::string m_role;
     const std::string m_root;
     // Tells this run's cached day names from an earlier run's.
     const std::uint64_t m_serial = NextRunSerial();
@@ -344,8 +349,9 @@ private:
 }  // namespace
 
 std::unique_ptr<RunEffects> MakeRealEffects(const SortOptions& options, const StopRequest* stop,
-                                            const DateNamingSettings& naming) {
-    return std::make_unique<RealEffects>(options, stop, naming);
+                                            const DateNamingSettings& naming,
+                                            std::string_view role) {
+    return std::make_unique<RealEffects>(options, stop, naming, role);
 }
 
 }  // namespace quenby

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,6 +73,15 @@ std::int64_t CalendarDayKey(DateTimeValue date);
 std::string CopyName(const Suchrecord& record, const SortOptions& options,
                      const DateNamingSettings& naming);
 
+// Where a copy's bytes come from: the record's file, or the copy of it that
+// the run made a moment ago (the second copy on a backup drive, so that a
+// slow card is read once; the system still holds that copy's bytes), which
+// then carries the record's last-write time.
+struct CopyFrom {
+    const std::string* Copy = nullptr;
+    std::int64_t LastWrite = 0;  // the record's file's, in the system's units
+};
+
 class RunEffects {
 public:
     RunEffects() = default;
@@ -101,8 +111,9 @@ public:
                    bool& created, std::string& failure);
 
     // Copies the record's file into the day folder under `name`.
-    virtual platform::CopyResult Copy(const Suchrecord& record, DayFolder& day,
-                                      const std::string& name, const std::string& target) = 0;
+    virtual platform::CopyResult Copy(const Suchrecord& record, const CopyFrom& from,
+                                      DayFolder& day, const std::string& name,
+                                      const std::string& target) = 0;
     // The run's knowledge kept up to date with its own copy.
     virtual void Copied(DayFolder& day, const std::string& key, const Suchrecord& record) = 0;
     // What stands for the file under a taken name, the `taken` path given:
@@ -148,9 +159,10 @@ private:
 };
 
 // The effects that change the file system, through the target folder
-// opened now.
+// opened now; `role` names that folder in the reasons ("target", "backup").
 std::unique_ptr<RunEffects> MakeRealEffects(const SortOptions& options, const StopRequest* stop,
-                                            const DateNamingSettings& naming);
+                                            const DateNamingSettings& naming,
+                                            std::string_view role = "target");
 // The effects a dry run tells without changing anything or opening a file.
 std::unique_ptr<RunEffects> MakeForetoldEffects(const SortOptions& options);
 

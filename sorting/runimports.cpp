@@ -77,12 +77,13 @@ void RunImports::Remember(const Suchrecord& record, const std::string& copy) {
     }
 }
 
-bool RunImports::Write(RunEffects& effects, bool always, std::string& failure) {
+bool RunImports::Write(const std::function<platform::FileStatus()>& makeCopiesDurable, bool always,
+                       std::string& failure) {
     if (!m_memory || m_memory->Queued() == 0 || (!always && m_memory->Queued() < kBatch)) {
         return true;
     }
     // Nothing is remembered that a power cut could still take away.
-    if (const platform::FileStatus durable = effects.MakeCopiesDurable(); !durable) {
+    if (const platform::FileStatus durable = makeCopiesDurable(); !durable) {
         failure = "its copy is not known to be on the disk: " + durable.Reason;
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,7 +45,8 @@ public:
     // Writes what is queued once the copies are durable; with `always`
     // false only when a batch is full. False, with the reason, when nothing
     // of it could be written: those files' sources must stay.
-    bool Write(RunEffects& effects, bool always, std::string& failure);
+    bool Write(const std::function<platform::FileStatus()>& makeCopiesDurable, bool always,
+               std::string& failure);
 
     const std::string& Path() const { return m_path; }
 

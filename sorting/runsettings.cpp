@@ -45,6 +45,7 @@ void ReadRunSettings(const TMemIniFile& ini, SortOptions& options) {
         ini.ReadBool(section, runkeys::kKeepBoth, options.OnNameClash == NameClash::KeepBoth);
     options.OnNameClash = keepBoth ? NameClash::KeepBoth : NameClash::Skip;
     options.OnlyNew = ini.ReadBool(section, runkeys::kOnlyNew, options.OnlyNew);
+    options.BackupRoot = ini.ReadString(section, runkeys::kBackupFolder, options.BackupRoot);
 }
 
 }  // namespace quenby

@@ -16,6 +16,7 @@
 #include "platform/files/namekey.h"
 #include "platform/files/pathsep.h"
 #include "platform/files/preview.h"
+#include "sorting/backupfolder.h"
 #include "sorting/collect.h"
 #include "sorting/datenaming.h"
 #include "sorting/runeffects.h"
@@ -69,6 +70,15 @@ public:
         if (options.OnlyNew) {
             m_imports.emplace(options);
         }
+        if (!options.BackupRoot.empty()) {
+            m_backup = std::make_unique<Backup>();
+            m_backup->Options = options;
+            m_backup->Options.TargetRoot = options.BackupRoot;
+            m_backup->Root = platform::WithTrailingSeparator(options.BackupRoot);
+            m_backup->Effects = options.DryRun
+                                    ? MakeForetoldEffects(m_backup->Options)
+                                    : MakeRealEffects(m_backup->Options, stop, m_naming, "backup");
+        }
     }
 
     // Runs on the threads that read the files' details.
@@ -83,8 +93,9 @@ public:
         m_effects->LookUpTaken(record);
     }
 
-    // True once the run must end: the target is no longer where it was.
-    bool Stopped() const { return !m_effects->StopReason().empty(); }
+    // True once the run must end: the target, or the backup, is no longer
+    // where it was.
+    bool Stopped() const { return !StopReason().empty(); }
 
     // The step for found[index]; ListDayFoldersAhead(found) comes first.
     void Run(const FoundFiles& found, std::size_t index) {
@@ -116,13 +127,13 @@ public:
         if (day.Folder == nullptr) {
             bool created = false;
             day.Folder =
-                m_effects->Day(day.Name, day.Path, TakeAhead(day), created, m_folderFailure);
+                m_effects->Day(day.Name, day.Path, TakeAhead(day.Path), created, m_folderFailure);
             if (created) {
                 m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {folder}));
             }
         }
         if (Stopped()) {
-            Fail(record, target, m_effects->StopReason());
+            Fail(record, target, StopReason());
             return;
         }
         if (!record.DateFailure.empty()) {
@@ -131,15 +142,25 @@ public:
                    (m_options.DeleteSources ? " and stays where it is" : ""));
         }
 
-        const std::optional<platform::CopyResult> copy =
-            CopyUnderFreeName(record, day.Folder, name, target);
-        if (!copy) {
+        const Placed placed = CopyUnderFreeName(record, day.Folder, name, target);
+        if (placed.SameThere) {
+            // A library sorted before the memory existed is learnt this way,
+            // once the backup holds the file too.
+            if (SecondCopy(record, day, target, nullptr).Holds && m_imports) {
+                m_imports->Remember(record, target.substr(m_root.size()));
+            }
             return;
         }
+        if (!placed.Copy) {
+            return;
+        }
+        const platform::CopyResult* const copy = &*placed.Copy;
         ++m_counts.Copied;
         m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, target}));
+        const SecondCopyState second = SecondCopy(record, day, target, copy);
         // Only a copy that is whole and will be on the disk is remembered.
-        const bool remembered = m_imports && copy->Outcome == platform::CopyOutcome::Copied &&
+        const bool remembered = m_imports && second.Holds &&
+                                copy->Outcome == platform::CopyOutcome::Copied &&
                                 (day.Folder == nullptr || day.Folder->FlushFailure.empty());
         if (remembered) {
             m_imports->Remember(record, target.substr(m_root.size()));
@@ -159,8 +180,12 @@ public:
                    "; its copy holds every byte read");
         } else if (day.Folder != nullptr && !day.Folder->FlushFailure.empty()) {
             KeptNotOnDisk(record, target, day.Folder->FlushFailure);
-        } else if (!m_effects->TargetStillThere(std::chrono::milliseconds{})) {
-            Report("kept " + record.Dateiname + ": " + m_effects->StopReason());
+        } else if (!second.Holds) {
+            // Why the backup lacks it was said with its line.
+        } else if (!second.NotOnDisk.empty()) {
+            KeptNotOnDisk(record, second.Path, second.NotOnDisk);
+        } else if (!DestinationsStillThere()) {
+            Report("kept " + record.Dateiname + ": " + StopReason());
         } else if (m_imports && !WriteImports(true, &record)) {
             // Its source goes only once the memory holds it.
         } else {
@@ -196,18 +221,31 @@ public:
                 days.push_back(&day);
             }
         }
-        if (!m_effects->CanList()) {
-            return;
+        // The backup's day folders are listed beside the target's.
+        struct Listing {
+            const RunEffects* Effects;
+            const std::string* Name;
+            std::string Path;
+        };
+        std::vector<Listing> listings;
+        for (const DayPath* day : days) {
+            if (m_effects->CanList()) {
+                listings.push_back({m_effects.get(), &day->Name, day->Path});
+            }
+            if (m_backup && m_backup->Effects->CanList()) {
+                listings.push_back(
+                    {m_backup->Effects.get(), &day->Name, m_backup->Root + day->Name});
+            }
         }
-        std::vector<std::optional<ListedDay>> listed(days.size());
-        RunInParallel(days.size(), helpers, [&](std::size_t i) {
+        std::vector<std::optional<ListedDay>> listed(listings.size());
+        RunInParallel(listings.size(), helpers, [&](std::size_t i) {
             if (!StopRequested(m_stop)) {
-                listed[i] = m_effects->ListAhead(days[i]->Name, days[i]->Path);
+                listed[i] = listings[i].Effects->ListAhead(*listings[i].Name, listings[i].Path);
             }
         });
-        for (std::size_t i = 0; i < days.size(); ++i) {
+        for (std::size_t i = 0; i < listings.size(); ++i) {
             if (listed[i]) {
-                m_listedAhead.emplace(days[i]->Path, std::move(*listed[i]));
+                m_listedAhead.emplace(listings[i].Path, std::move(*listed[i]));
             }
         }
     }
@@ -220,11 +258,131 @@ private:
         std::string Name;
         std::string Path;
         DayFolder* Folder = nullptr;
+        DayFolder* BackupFolder = nullptr;  // the same day's on the backup drive
     };
 
+    // The backup drive's: the run's options rooted there, its effects, and
+    // why its last day folder could not be made.
+    struct Backup {
+        SortOptions Options;
+        std::string Root;
+        std::unique_ptr<RunEffects> Effects;
+        std::string FolderFailure;
+    };
+
+    // What a file's step came to in the target.
+    struct Placed {
+        std::optional<platform::CopyResult> Copy;  // the copy made now
+        bool SameThere = false;                    // the name held this file's copy already
+    };
+
+    // What the backup drive holds of a file after its step.
+    struct SecondCopyState {
+        bool Holds = true;  // it holds the file, or the run has no backup
+        std::string Path;
+        std::string NotOnDisk;  // why its copy is not known to be on the disk
+    };
+
+    const std::string& StopReason() const {
+        if (m_backup && m_effects->StopReason().empty()) {
+            return m_backup->Effects->StopReason();
+        }
+        return m_effects->StopReason();
+    }
+
+    // Whether the target, and the backup, still lead to the folders the run
+    // began with: no source goes on the strength of a copy out of reach.
+    bool DestinationsStillThere() {
+        return m_effects->TargetStillThere(std::chrono::milliseconds{}) &&
+               (!m_backup || m_backup->Effects->TargetStillThere(std::chrono::milliseconds{}));
+    }
+
+    // The copies made so far made durable on the target and the backup.
+    platform::FileStatus MakeCopiesDurable() {
+        platform::FileStatus durable = m_effects->MakeCopiesDurable();
+        if (durable && m_backup) {
+            durable = m_backup->Effects->MakeCopiesDurable();
+        }
+        return durable;
+    }
+
+    // The second copy on the backup drive, in the same day folder under the
+    // name the target's copy took (`target`): made from the copy made now,
+    // `made`, so that the card is read once; from the file itself when the
+    // target held it already. One that is there already reads "exists",
+    // unless the target's own line said so.
+    SecondCopyState SecondCopy(const Suchrecord& record, DayPath& day, const std::string& target,
+                               const platform::CopyResult* made) {
+        SecondCopyState state;
+        if (!m_backup) {
+            return state;
+        }
+        Backup& backup = *m_backup;
+        RunEffects& effects = *backup.Effects;
+        const std::string name = target.substr(day.Path.size() + 1);
+        const std::string folder = backup.Root + day.Name;
+        state.Path = folder;
+        state.Path.push_back(platform::kPathSeparator);
+        state.Path += name;
+        state.Holds = false;
+        if (day.BackupFolder == nullptr && effects.StopReason().empty()) {
+            bool created = false;
+            day.BackupFolder =
+                effects.Day(day.Name, folder, TakeAhead(folder), created, backup.FolderFailure);
+            if (created) {
+                m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {folder}));
+            }
+        }
+        DayFolder* const into = day.BackupFolder;
+        if (!effects.StopReason().empty() || into == nullptr) {
+            Fail(record, state.Path,
+                 effects.StopReason().empty() ? backup.FolderFailure : effects.StopReason());
+            return state;
+        }
+        platform::CopyResult copy;
+        copy.Outcome = platform::CopyOutcome::Exists;
+        if (!TargetExists(into, name, state.Path)) {
+            const CopyFrom from =
+                made != nullptr ? CopyFrom{&target, made->Source.LastWrite} : CopyFrom{};
+            copy = effects.Copy(record, from, *into, name, state.Path);
+        }
+        if (copy.Outcome == platform::CopyOutcome::Failed) {
+            Fail(record, state.Path, copy.Reason);
+            return state;
+        }
+        if (copy.Outcome == platform::CopyOutcome::Exists) {
+            // Where the source is to go, only the bytes tell.
+            const platform::FileComparison same =
+                Compare(effects, record, into, name, state.Path, false,
+                        !m_options.RenameFiles && !m_options.DeleteSources);
+            if (same.Result != platform::Likeness::Same) {
+                Fail(record, state.Path,
+                     same.Result == platform::Likeness::Different
+                         ? "a different file has its name in the backup"
+                         : "cannot tell whether it holds the same: " + same.Reason);
+                return state;
+            }
+            if (made != nullptr) {
+                m_messages.Add(FormatText(LoadStr(kStrFileExists), {state.Path}));
+            }
+            state.Holds = true;
+            return state;
+        }
+        Taken(effects, into, name, record);
+        ++m_counts.BackupCopied;
+        m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, state.Path}));
+        state.Holds = true;
+        if (copy.Outcome != platform::CopyOutcome::Copied) {
+            state.NotOnDisk = copy.Reason;
+        } else if (!into->FlushFailure.empty()) {
+            state.NotOnDisk = into->FlushFailure;
+        }
+        return state;
+    }
+
     // The day's listing made ahead, when it was.
-    std::optional<ListedDay> TakeAhead(const DayPath& day) {
-        auto ahead = m_listedAhead.extract(day.Path);
+    std::optional<ListedDay> TakeAhead(const std::string& path) {
+        auto ahead = m_listedAhead.extract(path);
         if (!ahead) {
             return std::nullopt;
         }
@@ -235,9 +393,8 @@ private:
     // first numbered name that is free or holds the same content. A step
     // that ends without a copy gets its line here. `target` ends as the
     // path that was copied to, or found taken.
-    std::optional<platform::CopyResult> CopyUnderFreeName(const Suchrecord& record, DayFolder* day,
-                                                          const std::string& name,
-                                                          std::string& target) {
+    Placed CopyUnderFreeName(const Suchrecord& record, DayFolder* day, const std::string& name,
+                             std::string& target) {
         constexpr int kMostNumbers = 99'999;
         const std::string folder = target.substr(0, target.size() - name.size());
         const bool keepBoth = m_options.OnNameClash == NameClash::KeepBoth;
@@ -247,18 +404,18 @@ private:
             platform::CopyResult copy;
             copy.Outcome = platform::CopyOutcome::Exists;
             if (!TargetExists(day, candidate, target)) {
-                copy = day != nullptr ? m_effects->Copy(record, *day, candidate, target)
+                copy = day != nullptr ? m_effects->Copy(record, CopyFrom{}, *day, candidate, target)
                                       : platform::CopyResult{};
             }
             switch (copy.Outcome) {
                 case platform::CopyOutcome::Copied:
                 case platform::CopyOutcome::CopiedNotFlushed:
                 case platform::CopyOutcome::CopiedMoreThanItsSize:
-                    Taken(day, candidate, record);
-                    return copy;
+                    Taken(*m_effects, day, candidate, record);
+                    return Placed{copy};
                 case platform::CopyOutcome::Failed:
                     Fail(record, target, day == nullptr ? m_folderFailure : copy.Reason);
-                    return std::nullopt;
+                    return {};
                 case platform::CopyOutcome::Exists:
                     // Maybe another run was faster, or the file system ignores
                     // letter case and holds the name in another case.
@@ -269,8 +426,9 @@ private:
             // photo is reported, though it stays where it is either way.
             // Renamed, all photos of a day share one name, which then says
             // nothing: a burst of raw files has one size and one second.
-            const platform::FileComparison same = Compare(
-                record, day, candidate, target, number == 1, !keepBoth && !m_options.RenameFiles);
+            const platform::FileComparison same =
+                Compare(*m_effects, record, day, candidate, target, number == 1,
+                        !keepBoth && !m_options.RenameFiles);
             if (keepBoth && same.Result == platform::Likeness::Different) {
                 continue;
             }
@@ -280,12 +438,11 @@ private:
             if (keepBoth && same.Result == platform::Likeness::Unknown &&
                 platform::FileEntryExists(record.Dateiname)) {
                 Fail(record, target, "cannot tell whether it holds the same: " + same.Reason);
-                return std::nullopt;
+                return {};
             }
             m_messages.Add(FormatText(LoadStr(kStrFileExists), {target}));
-            // A library sorted before the memory existed is learnt this way.
-            if (m_imports && same.Result == platform::Likeness::Same) {
-                m_imports->Remember(record, target.substr(m_root.size()));
+            if (same.Result == platform::Likeness::Same) {
+                return Placed{std::nullopt, true};
             }
             if (!keepBoth && same.Result == platform::Likeness::Different) {
                 Report("not copied " + record.Dateiname + ": " +
@@ -296,58 +453,61 @@ private:
                 Report("not copied " + record.Dateiname + ": cannot tell whether " + target +
                        " holds the same: " + same.Reason);
             }
-            return std::nullopt;
+            return {};
         }
         Fail(record, target, "every numbered name up to this one is taken");
-        return std::nullopt;
+        return {};
     }
 
     // Whether the file under a taken name holds what the record's file
     // holds: sizes first, then (unless equal times may tell) the bytes,
     // where the effects may read them.
-    platform::FileComparison Compare(const Suchrecord& record, DayFolder* day,
-                                     const std::string& name, const std::string& target,
-                                     bool ownName, bool timesTell) const {
+    platform::FileComparison Compare(const RunEffects& effects, const Suchrecord& record,
+                                     DayFolder* day, const std::string& name,
+                                     const std::string& target, bool ownName,
+                                     bool timesTell) const {
         std::string taken = target;
         std::optional<platform::FileFacts> facts;
         const platform::FileFacts found{record.Size, record.LastWriteTime};
         if (day != nullptr) {
-            facts = TakenFacts(record, *day, name, ownName, taken);
+            facts = TakenFacts(effects, record, *day, name, ownName, taken);
             if (facts && facts->Size == 0 && found.Size != 0) {
-                facts = m_effects->Settled(*day, name, *facts);
+                facts = effects.Settled(*day, name, *facts);
             }
         }
         if (facts && facts->Size != found.Size) {
             return {platform::Likeness::Different, {}};
         }
-        if (facts && (!m_effects->ReadsBytes() || (timesTell && SameFacts(*facts, found)))) {
+        if (facts && (!effects.ReadsBytes() || (timesTell && SameFacts(*facts, found)))) {
             return {
                 SameFacts(*facts, found) ? platform::Likeness::Same : platform::Likeness::Different,
                 {}};
         }
-        return m_effects->CompareBytes(record.Dateiname, taken);
+        return effects.CompareBytes(record.Dateiname, taken);
     }
 
     // The size and time of what stands under a taken name: the record's own
     // name was looked up while the files were found, any other once per
     // name here. `taken` becomes what stands for that file.
-    std::optional<platform::FileFacts> TakenFacts(const Suchrecord& record, DayFolder& day,
+    std::optional<platform::FileFacts> TakenFacts(const RunEffects& effects,
+                                                  const Suchrecord& record, DayFolder& day,
                                                   const std::string& name, bool ownName,
                                                   std::string& taken) const {
         if (ownName && day.TakenAhead && record.TakenInTarget) {
             return record.TakenInTarget;
         }
         const std::string key = platform::FolderNameKey(name);
-        m_effects->TakenFile(day, key, taken);
+        effects.TakenFile(day, key, taken);
         auto known = day.Facts.find(key);
         if (known == day.Facts.end()) {
-            known = day.Facts.emplace(key, m_effects->TakenFacts(day, name, taken)).first;
+            known = day.Facts.emplace(key, effects.TakenFacts(day, name, taken)).first;
         }
         return known->second;
     }
 
     // Keeps the run's knowledge of the folder up to date with its own copy.
-    void Taken(DayFolder* day, const std::string& name, const Suchrecord& record) const {
+    static void Taken(RunEffects& effects, DayFolder* day, const std::string& name,
+                      const Suchrecord& record) {
         if (day == nullptr) {
             return;
         }
@@ -356,7 +516,7 @@ private:
             day->Files.insert(key);
         }
         day->Facts.erase(key);
-        m_effects->Copied(*day, key, record);
+        effects.Copied(*day, key, record);
     }
 
     void Fail(const Suchrecord& record, const std::string& target, const std::string& reason) {
@@ -375,7 +535,7 @@ private:
     // be written, says so: as the reason `kept` stays, or once for the run.
     bool WriteImports(bool always, const Suchrecord* kept = nullptr) {
         std::string failure;
-        if (m_imports->Write(*m_effects, always, failure)) {
+        if (m_imports->Write([this] { return MakeCopiesDurable(); }, always, failure)) {
             return true;
         }
         const std::string why = "cannot remember it in " + m_imports->Path() + ": " + failure;
@@ -391,17 +551,25 @@ private:
     // A file imported before leaves the card only while the copy that the
     // memory names is still in the target, as large as the file: memory
     // alone is no reason to delete a photo.
+    // With a backup, its copy must be there under the same path too.
     void DeleteImported(const Suchrecord& record, const std::string& copy) {
-        const std::string path = m_root + copy;
-        const std::optional<platform::FileFacts> facts = platform::RegularFileFacts(path);
-        if (!facts || facts->Size != record.Size) {
-            Report("kept " + record.Dateiname + ": its copy " + path +
-                       " from an earlier import is no longer in the target",
-                   false);
-            return;
+        const std::string* const backup = m_backup ? &m_backup->Root : nullptr;
+        for (const std::string* root : {&m_root, backup}) {
+            if (root == nullptr) {
+                continue;
+            }
+            const std::string path = *root + copy;
+            const std::optional<platform::FileFacts> facts = platform::RegularFileFacts(path);
+            if (!facts || facts->Size != record.Size) {
+                Report("kept " + record.Dateiname + ": its copy " + path +
+                           " from an earlier import is no longer in the " +
+                           (root == &m_root ? "target" : "backup"),
+                       false);
+                return;
+            }
         }
-        if (!m_effects->TargetStillThere(std::chrono::milliseconds{})) {
-            Report("kept " + record.Dateiname + ": " + m_effects->StopReason());
+        if (!DestinationsStillThere()) {
+            Report("kept " + record.Dateiname + ": " + StopReason());
             return;
         }
         const std::optional<platform::FileIdentity> now =
@@ -475,6 +643,7 @@ private:
     const DateNamingSettings m_naming;
     const std::unique_ptr<RunEffects> m_effects;
     std::optional<RunImports> m_imports;
+    std::unique_ptr<Backup> m_backup;
     bool m_importsFailed = false;
     std::unordered_map<std::int64_t, DayPath> m_days;
     std::vector<DayPath*> m_dayOfRecord;  // each found record's, in order
@@ -528,6 +697,11 @@ std::string CountsFormat(bool dryRun) {
     return dryRun ? "%d of %d files would be copied" : LoadStr(kStrFilesCopied);
 }
 
+std::string BackupCountsFormat(bool dryRun) {
+    return dryRun ? "%d of %d files would be copied to the backup"
+                  : "%d of %d files copied to the backup";
+}
+
 std::string SortProgress::Text() const {
     return FormatText(Format, {Counts.Copied, Counts.Found});
 }
@@ -545,6 +719,13 @@ SortCounts SortRun(const SortOptions& options, MessageList& messages,
                    const ProgressCallback& progress, const ProblemCallback& problems,
                    const StopRequest* stop) {
     SortCounts counts;
+    // The front ends say so before they start a run; nothing is touched.
+    if (const std::string backup = BackupFolderProblem(options); !backup.empty()) {
+        if (problems) {
+            problems(SortProblem{backup});
+        }
+        return counts;
+    }
     const unsigned helpers = DefaultHelperThreads();
     FileSteps steps(options, messages, counts, problems, stop);
     const FoundFiles found =

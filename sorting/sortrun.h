@@ -62,6 +62,10 @@ struct SortOptions {
     bool OnlyNew = false;
     // That memory's file; empty: the one both programs share.
     std::string ImportMemoryFile;
+    // A second copy of every file the run copies goes into the same day
+    // folder below this folder, under the same name; empty: none. With
+    // DeleteSources a source goes only once both copies are durable.
+    std::string BackupRoot;
 };
 
 // One file found by the scan.
@@ -131,7 +135,8 @@ struct SortCounts {
     std::int64_t Found = 0;
     // Records reported with "could not copied"; lets scripts tell a clean run.
     std::int64_t Failed = 0;
-    std::int64_t Deleted = 0;  // sources deleted after their copies
+    std::int64_t Deleted = 0;       // sources deleted after their copies
+    std::int64_t BackupCopied = 0;  // second copies made on the backup drive
 };
 
 struct SortProgress {
@@ -147,6 +152,9 @@ struct SortProgress {
 // "%d of %d files copied", or "... would be copied" for a dry run: the
 // format of the progress and of the last line that both programs show.
 std::string CountsFormat(bool dryRun);
+// "%d of %d files copied to the backup": the last line's sentence that a run
+// with a backup adds.
+std::string BackupCountsFormat(bool dryRun);
 
 // Called after each file step that ran to its end.
 using ProgressCallback = std::function<void(const SortProgress& progress)>;

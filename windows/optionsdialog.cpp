@@ -1,10 +1,12 @@
 #include "windows/optionsdialog.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "controls/jampathedit.h"
 #include "controls/stdcontrols.h"
 #include "settings/runkeys.h"
 #include "system/installer.h"
@@ -46,6 +48,15 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
                              german ? QStringLiteral("&Nur Fotos, die noch nicht importiert wurden")
                                     : QStringLiteral("&Only photos not imported before"),
                              this);
+    BackupLabel = new QLabel(
+        german ? QStringLiteral("Zweite &Kopie nach:") : QStringLiteral("&Second copy to:"), this);
+    BackupFolder = new TJamPathEdit(this);
+    BackupFolder->setObjectName(
+        QString::fromUtf8(quenby::runkeys::kBackupFolder.data(),
+                          static_cast<qsizetype>(quenby::runkeys::kBackupFolder.size())));
+    BackupFolder->Edit()->setPlaceholderText(german ? QStringLiteral("keine")
+                                                    : QStringLiteral("none"));
+    BackupLabel->setBuddy(BackupFolder);
     CloseButton =
         new QPushButton(german ? QStringLiteral("&Schließen") : QStringLiteral("&Close"), this);
     CloseButton->setDefault(true);
@@ -55,6 +66,11 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     for (TCheckBox* box : {Preview, VerifyCopies, KeepBoth, OnlyNew}) {
         layout->addWidget(box);
     }
+    layout->addSpacing(layout->spacing());
+    auto* backup = new QHBoxLayout;
+    backup->addWidget(BackupLabel);
+    backup->addWidget(BackupFolder, 1);
+    layout->addLayout(backup);
     layout->addSpacing(layout->spacing());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

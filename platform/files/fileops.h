@@ -92,6 +92,11 @@ struct CopyChecks {
     // Once set, a copy under way is given up at once; it never stands under
     // its final name.
     const std::atomic<bool>* Abandon = nullptr;
+    // The last-write time the copy takes instead of its source's, in the
+    // system's units (FileIdentity::LastWrite): a copy made from a fresh
+    // copy carries the original's time, which a FAT copy holds only to two
+    // seconds.
+    std::optional<std::int64_t> LastWrite = std::nullopt;
 };
 
 // Copies a regular file with its contents (to the end of the file, whatever

@@ -472,7 +472,7 @@ private:
         if (!modeSet) {
             ::fchmod(to, m_source.st_mode & 0777);
         }
-        const struct timespec times[2] = {m_source.st_atim, m_source.st_mtim};
+        const struct timespec times[2] = {m_source.st_atim, LastWrite()};
         if (::futimens(to, times) != 0 && !NotOffered(errno) && errno != EPERM && errno != EACCES) {
             Fail(errno);
             return false;
@@ -694,8 +694,8 @@ private:
         // Some FUSE drivers stamp a renamed file with the current time.
         struct stat named {};
         if (::fstatat(folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            Nanoseconds(named.st_mtim) != Nanoseconds(m_source.st_mtim)) {
-            const struct timespec times[2] = {m_source.st_atim, m_source.st_mtim};
+            Nanoseconds(named.st_mtim) != Nanoseconds(LastWrite())) {
+            const struct timespec times[2] = {m_source.st_atim, LastWrite()};
             ::utimensat(folder, m_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
         return Naming::Named;
@@ -711,6 +711,21 @@ private:
         const int error = errno;
         ::unlinkat(m_folder, m_name.c_str(), 0);
         Fail(error);
+    }
+
+    struct timespec LastWrite() const {
+        if (!m_checks.LastWrite) {
+            return m_source.st_mtim;
+        }
+        constexpr std::int64_t kBillion = 1'000'000'000;
+        struct timespec time {};
+        time.tv_sec = static_cast<time_t>(*m_checks.LastWrite / kBillion);
+        time.tv_nsec = static_cast<long>(*m_checks.LastWrite % kBillion);
+        if (time.tv_nsec < 0) {  // before 1970
+            time.tv_nsec += kBillion;
+            --time.tv_sec;
+        }
+        return time;
     }
 
     // A copy to be verified is read back through the descriptor that wrote it.

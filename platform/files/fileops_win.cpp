@@ -65,6 +65,23 @@ void RemoveTemporary(const std::wstring& path) {
     ::DeleteFileW(path.c_str());
 }
 
+// Gives a file the last-write time in FILETIME ticks.
+bool StampLastWrite(const std::wstring& path, std::int64_t ticks) {
+    const HANDLE handle = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xFFFFFFFFU);
+    time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    const bool stamped = ::SetFileTime(handle, nullptr, nullptr, &time) != FALSE;
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    ::SetLastError(error);
+    return stamped;
+}
+
 // Pushes a file's bytes to the disk. Flushing needs write access, which a
 // copy of a read-only photo does not give until its attribute is lifted.
 bool FlushFile(const std::wstring& path) {
@@ -297,6 +314,11 @@ CopyResult CopyFileNoReplace(const std::string& source, const std::string& targe
     }
     if (!copied) {
         result.Reason = LastErrorText();
+        return result;
+    }
+    if (checks.LastWrite && !StampLastWrite(temporary, *checks.LastWrite)) {
+        result.Reason = LastErrorText();
+        RemoveTemporary(temporary);
         return result;
     }
     if ((flushToDisk || checks.Verify) && !FlushFile(temporary)) {

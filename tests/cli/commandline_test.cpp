@@ -13,6 +13,7 @@ protected:
         test::MakeFolders(m_out);
         test::MakeFolders(m_card);
         test::MakeFolders(m_card2);
+        test::MakeFolders(m_card + "/DCIM");
         test::WriteFile(m_file, "x");
     }
 
@@ -95,6 +96,13 @@ TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExitCodeTwo) {
         // A renamed copy stays in its day folder.
         {"-t", m_out, "--rename", "--prefix", "../../x_", m_card},
         {"-t", m_out, "--rename", "--suffix", "/x", m_card},
+        // The second copy needs a folder of its own that is there.
+        {"-t", m_out, "--backup", missing, m_card},
+        {"-t", m_out, "--backup", m_out, m_card},
+        {"-t", m_out, "--backup", m_out + "/./", m_card},
+        {"-t", m_tmp.Path(), "--backup", m_out, m_card},
+        {"-t", m_out, "--backup", m_card + "/DCIM", m_card},
+        {"-t", m_out, "--backup=", m_card},
     };
     for (const auto& arguments : bad) {
         const ParseOutcome outcome = ParseCommandLine(arguments);

@@ -240,22 +240,31 @@ TEST_P(KilledRunTest, LosesNothingAndTheNextRunCompletes) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 generator(seed);
     // Remembering imported files too: nothing is remembered whose copy is
-    // not whole in the target.
-    for (const bool onlyNew : {false, true}) {
-        SCOPED_TRACE(onlyNew ? "--only-new" : "plain");
+    // not whole in the target; and with a second copy, no source goes
+    // without both.
+    enum class Mode : std::uint8_t { Plain, OnlyNew, Backup };
+    for (const Mode mode : {Mode::Plain, Mode::OnlyNew, Mode::Backup}) {
+        const bool onlyNew = mode == Mode::OnlyNew;
+        SCOPED_TRACE(onlyNew ? "--only-new" : mode == Mode::Backup ? "--backup" : "plain");
         const test::EnvGuard data("XDG_DATA_HOME", m_tmp / "data");
         Files card;
         for (int i = 0; i < 60; ++i) {
             card["IMG_" + std::to_string(1000 + i) + ".JPG"] = RandomBytes(generator, 96 * 1024);
         }
         MakeCard(m_tmp / "card", card);
-        const std::string photos = *m_mount / (onlyNew ? "remembered" : "photos");
+        const std::string photos = *m_mount / (mode == Mode::Plain     ? "photos"
+                                               : mode == Mode::OnlyNew ? "remembered"
+                                                                       : "backedup");
         const std::string day = photos + "/2014-05-03";
+        const std::string backupDay = m_tmp / "backup/2014-05-03";
         test::MakeFolders(photos);
         std::vector<std::string> arguments = {
             QUENBY_SORT_EXECUTABLE, "-q", "--delete", "-t", photos, m_tmp / "card"};
         if (onlyNew) {
             arguments.emplace_back("--only-new");
+        } else if (mode == Mode::Backup) {
+            test::MakeFolders(m_tmp / "backup");
+            arguments.insert(arguments.end(), {"--backup", m_tmp / "backup"});
         }
         std::vector<std::string> asking = arguments;
         asking.emplace_back("--dry-run");
@@ -275,9 +284,15 @@ TEST_P(KilledRunTest, LosesNothingAndTheNextRunCompletes) {
                 } else {
                     EXPECT_TRUE(test::ReadFile(day + "/" + name) == contents)
                         << name << " is gone without its whole copy (kill " << kill << ")";
+                    EXPECT_TRUE(mode != Mode::Backup ||
+                                test::ReadFile(backupDay + "/" + name) == contents)
+                        << name << " is gone without its whole second copy (kill " << kill << ")";
                 }
             }
             ExpectOnlyWholeCopies(day, card, true);
+            if (mode == Mode::Backup) {
+                ExpectOnlyWholeCopies(backupDay, card, true);
+            }
             if (onlyNew) {
                 std::istringstream said(test::RunProgram(asking, m_tmp.Path()).Out);
                 for (std::string line; std::getline(said, line);) {
@@ -295,6 +310,10 @@ TEST_P(KilledRunTest, LosesNothingAndTheNextRunCompletes) {
         EXPECT_EQ(last.ExitCode, 0) << last.Err;
         ExpectOnlyWholeCopies(day, card, false);
         EXPECT_EQ(test::ListFolder(day).size(), card.size());
+        if (mode == Mode::Backup) {
+            ExpectOnlyWholeCopies(backupDay, card, false);
+            EXPECT_EQ(test::ListFolder(backupDay).size(), card.size());
+        }
     }
 }
 

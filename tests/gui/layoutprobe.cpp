@@ -134,7 +134,9 @@ private:
             CheckFamily(widget, text);
             const int margin = label->margin();
             const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
-            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+            // A label with a buddy shows its "&" as the mnemonic's underline.
+            const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) |
+                              (label->buddy() != nullptr ? Qt::TextShowMnemonic : 0);
             Fits(widget, text, metrics.boundingRect(room, flags, text).size(), room);
         } else if (qobject_cast<const QCheckBox*>(widget) != nullptr ||
                    qobject_cast<const QRadioButton*>(widget) != nullptr) {
@@ -265,7 +267,7 @@ void CheckMessageBoxes(TProbe& probe, const QString& language) {
         {MessageKind::Information, box(OpenFailedText), QMessageBox::Ok, 0},
         {MessageKind::Information, box(FormatDialogText(AfterDownloadText, {1.05, 1.1})),
          QMessageBox::Ok, 0},
-        TQuenbyform::RunSummary({123456, 123456, 0, 123456}, 123456, true, false),
+        TQuenbyform::RunSummary({123456, 123456, 0, 123456, 123456}, 123456, true, false, true),
         TQuenbyform::CopyNowQuestion(),
         TQuenbyform::StopQuestion(),
     };

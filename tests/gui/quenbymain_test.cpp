@@ -204,7 +204,8 @@ TEST_F(QuenbyformTest, StoredControlsComeInTheSettingsFilesKeyOrder) {
                                    QStringLiteral("Suffix"), QStringLiteral("deletesource"),
                                    QStringLiteral("useprefix"), QStringLiteral("usecapturedate"),
                                    QStringLiteral("preview"), QStringLiteral("verifycopies"),
-                                   QStringLiteral("keepboth"), QStringLiteral("onlynew")}));
+                                   QStringLiteral("keepboth"), QStringLiteral("onlynew"),
+                                   QStringLiteral("backupdir")}));
 }
 
 // quenby-sort --settings reads what the window stored, under the same keys.
@@ -216,6 +217,7 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
     form->Trennzeichen->SetItemIndex(3);
     form->Prefix->setText(QStringLiteral("P_"));
     form->Suffix->setText(QStringLiteral("_x"));
+    form->Options->BackupFolder->SetPath(Q(m_work / "backup"));
     for (QCheckBox* box :
          {static_cast<QCheckBox*>(form->Deletesource), static_cast<QCheckBox*>(form->Useprefix),
           static_cast<QCheckBox*>(form->Usecapturedate),
@@ -231,7 +233,7 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
     const auto fields = [](const SortOptions& o) {
         return std::tie(o.MaskText, o.TargetRoot, o.LayoutIndex, o.SeparatorIndex, o.SeparatorChar,
                         o.Prefix, o.Suffix, o.DeleteSources, o.RenameFiles, o.DateFrom,
-                        o.VerifyCopies, o.OnNameClash, o.OnlyNew);
+                        o.VerifyCopies, o.OnNameClash, o.OnlyNew, o.BackupRoot);
     };
     EXPECT_TRUE(fields(read) == fields(shown));
     EXPECT_EQ(shown.DateFrom, DateSource::CaptureDate);
@@ -814,6 +816,40 @@ TEST_F(QuenbyformTest, OnlyNewPhotosRemembersAndRefusesAnUnusableMemory) {
 }
 #endif
 
+// The second copy chosen in the options dialog: made by Execute, counted
+// in the box; a backup folder inside the target is refused before anything
+// is touched.
+TEST_F(QuenbyformTest, SecondCopyToTheBackupFolderFromTheOptionsDialog) {
+    WriteFile(m_work / "Card/a.jpg", "a");
+    SetLocalMtime(m_work / "Card/a.jpg", 2014, 5, 3, 14, 0);
+    MakeFolders(m_work / "Photos/inside");
+    MakeFolders(m_work / "Backup");
+    auto form = MakeSortingForm(m_work);
+    const struct {
+        const char* Backup;
+        gui::MessageKind Box;
+        std::string Text;
+    } rows[] = {
+        {"Photos/inside", gui::MessageKind::Error,
+         "the backup folder " + (m_work / "Photos/inside") + " lies inside the target folder"},
+        {"Backup", gui::MessageKind::Information,
+         "1 of 1 files copied\n1 of 1 files copied to the backup"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Backup);
+        form->Options->BackupFolder->SetPath(Q(m_work / row.Backup));
+        MessageBoxAnswers answers;
+        form->ExecbutClick();
+        ASSERT_EQ(answers.Requests().size(), 1U);
+        EXPECT_EQ(answers.Requests()[0].Kind, row.Box);
+        EXPECT_TRUE(answers.Requests()[0].Text.startsWith(Q(row.Text)))
+            << answers.Requests()[0].Text.toStdString();
+        const bool made = row.Box == gui::MessageKind::Information;
+        EXPECT_EQ(Exists(m_work / "Photos/2014-05-03/a.jpg"), made);
+        EXPECT_EQ(Exists(m_work / "Backup/2014-05-03/a.jpg"), made);
+    }
+}
+
 TEST_F(QuenbyformTest, CaptionFollowsARunAtScreenRateAndShowsTheFinalCount) {
     auto form = MakeForm();
     form->Trennzeichen->SetItemIndex(0);
@@ -908,6 +944,7 @@ TEST_F(QuenbyformTest, FirstCloseWritesTheWholeSettingsFile) {
         "verifycopies=0\r\n"
         "keepboth=0\r\n"
         "onlynew=0\r\n"
+        "backupdir=\r\n"
         "\r\n"
         "[Check]\r\n"
         "WroteSuccesful=1\r\n"
@@ -1034,35 +1071,11 @@ TEST_F(QuenbyformTest, EveryInfoPressOpensAnOwnedDialogThatGoesOnClose) {
     EXPECT_EQ(form->findChildren<gui::Tinfodialog*>().size(), 1);
 }
 
-TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
-    auto form = MakeForm();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    // The date layouts are one stop: Tab enters at the chosen one.
-    QWidget* layout = form->Optionen->findChildren<QRadioButton*>()[form->Optionen->ItemIndex()];
-    const QList<QWidget*> design = {form->Dirs,
-                                    layout,
-                                    form->ShowMessagesBut,
-                                    form->ShowInfosBut,
-                                    form->Trennzeichen,
-                                    form->Maske,
-                                    form->Dirliste,
-                                    form->Delbut,
-                                    form->Anfuegenbut,
-                                    form->Execbut,
-                                    form->Rootdir->Edit(),
-                                    form->Rootdir->BrowseButton(),
-                                    form->Prefix,
-                                    form->Suffix,
-                                    form->Addtodesktop,
-                                    form->Closebutton,
-                                    form->Deletesource,
-                                    form->Usecapturedate,
-                                    form->Useprefix,
-                                    form->Optionsbut};
+// Tab from the first widget of `design` reaches each in turn and comes back
+// to it; Shift+Tab goes the other way round.
+void ExpectTabOrder(const QList<QWidget*>& design) {
     for (const bool forward : {true, false}) {
-        form->Dirs->setFocus(Qt::OtherFocusReason);
+        design.front()->setFocus(Qt::OtherFocusReason);
         QList<QWidget*> reached = {QApplication::focusWidget()};
         for (qsizetype i = 0; i < design.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
@@ -1073,7 +1086,7 @@ TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
         if (!forward) {
             std::reverse(expected.begin() + 1, expected.end());
         }
-        expected << form->Dirs;
+        expected << design.front();
         QStringList names;
         for (const QWidget* widget : reached) {
             names << (widget != nullptr ? widget->objectName() + QLatin1Char(':') +
@@ -1083,6 +1096,42 @@ TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
         EXPECT_EQ(reached, expected) << (forward ? "Tab: " : "Shift+Tab: ")
                                      << names.join(QStringLiteral(", ")).toStdString();
     }
+}
+
+TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
+    auto form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // The date layouts are one stop: Tab enters at the chosen one.
+    QWidget* layout = form->Optionen->findChildren<QRadioButton*>()[form->Optionen->ItemIndex()];
+    ExpectTabOrder({form->Dirs,
+                    layout,
+                    form->ShowMessagesBut,
+                    form->ShowInfosBut,
+                    form->Trennzeichen,
+                    form->Maske,
+                    form->Dirliste,
+                    form->Delbut,
+                    form->Anfuegenbut,
+                    form->Execbut,
+                    form->Rootdir->Edit(),
+                    form->Rootdir->BrowseButton(),
+                    form->Prefix,
+                    form->Suffix,
+                    form->Addtodesktop,
+                    form->Closebutton,
+                    form->Deletesource,
+                    form->Usecapturedate,
+                    form->Useprefix,
+                    form->Optionsbut});
+    TOptionsDialog* options = form->Options;
+    options->show();
+    QApplication::setActiveWindow(options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    ExpectTabOrder({options->Preview, options->VerifyCopies, options->KeepBoth, options->OnlyNew,
+                    options->BackupFolder->Edit(), options->BackupFolder->BrowseButton(),
+                    options->CloseButton});
 }
 
 TEST(ApplicationIconTest, TheWindowsCarryQuenbysIcon) {
