@@ -2,7 +2,8 @@
 # Measures quenby-sort against find and cp on generated trees and prints the
 # ratios of their mean wall-clock times, the peak memory of a run over a
 # million found files, collecting photos by capture date against collecting
-# them by file time, and moving files with --verify against without; then the
+# them by file time, moving files with --verify against without, and a second
+# copy on a backup drive against cp run twice; then the
 # window program's messages window and a run through its Execute.
 # Usage: bench/bench.sh [WORK_DIR]   (needs ~2.5 GB)
 # With QUENBY_SORT_BEFORE naming an earlier build of quenby-sort, the copies
@@ -84,6 +85,34 @@ copy_bench() {  # copy_bench NAME LABEL LIMIT
 copy_bench copy1m "copy 300 files of 1 MB" 1.0
 rm -rf "$work/cp-copy1m" "$work/qs-copy1m"
 copy_bench copy1k "copy 20,000 files of 1 KB" 1.0
+
+# A second copy on a backup drive: 300 files of 1 MB into a target and a
+# backup, against cp run twice (once to each). Then the same from a card: an
+# exFAT image on a disk (not tmpfs), read through its FUSE driver, the
+# caches dropped before each run and, for cp, between its two copies, as a
+# card larger than the memory is read twice (as root).
+backup_bench() {  # backup_bench SOURCE NAME LABEL LIMIT [BETWEEN]
+  local cp_cmd="cp -r --preserve=mode,timestamps $1"
+  hyperfine --warmup 1 --runs 5 --export-json "$work/$2.json" \
+    --prepare "rm -rf $work/cp-a $work/cp-b $work/qs-a $work/qs-b && mkdir $work/qs-a $work/qs-b${5-}" \
+    "$cp_cmd $work/cp-a${5-} && $cp_cmd $work/cp-b" \
+    "$sort_bin -q --backup $work/qs-b -t $work/qs-a $1 >/dev/null" >/dev/null
+  ratio "$work/$2.json" "$3" "$4"
+  rm -rf "$work/cp-a" "$work/cp-b" "$work/qs-a" "$work/qs-b"
+}
+backup_bench "$work/copy1m" backup-disk "copy 300 files of 1 MB, --backup vs cp twice" 1.0
+if [ "$(id -u)" -eq 0 ] && command -v mount.exfat-fuse >/dev/null; then
+  card_dir=$(mktemp -d -p /var/tmp quenby-card.XXXXXX)
+  truncate -s 400M "$card_dir/card.img"
+  mkfs.exfat "$card_dir/card.img" >/dev/null
+  device=$(losetup -f --show "$card_dir/card.img")
+  mkdir "$card_dir/mnt"
+  mount.exfat-fuse "$device" "$card_dir/mnt" 2>/dev/null
+  cp -r --preserve=mode,timestamps "$work/copy1m" "$card_dir/mnt/DCIM"
+  backup_bench "$card_dir/mnt/DCIM" backup-card "the same from an exFAT FUSE card, cold" 0.7 \
+    " && sync && echo 3 > /proc/sys/vm/drop_caches"
+  umount "$card_dir/mnt" && losetup -d "$device" && rm -rf "$card_dir"
+fi
 
 # The second run over the same card: every copy exists. Beside it, only
 # the work such a run cannot avoid (each file's time, each day folder listed
