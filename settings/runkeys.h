@@ -27,5 +27,8 @@ inline constexpr std::string_view kPreview = "preview";
 inline constexpr std::string_view kVerifyCopies = "verifycopies";
 inline constexpr std::string_view kKeepBoth = "keepboth";
 inline constexpr std::string_view kOnlyNew = "onlynew";
+// The dialog's clock edits, as written ("+1:00", "06:00"); empty is off.
+inline constexpr std::string_view kTimeShift = "timeshift";
+inline constexpr std::string_view kDayStarts = "daystarts";
 
 }  // namespace quenby::runkeys
