@@ -33,6 +33,7 @@
 
 #include "app/quenbymain.h"
 #include "base/stringtable.h"
+#include "controls/stdcontrols.h"
 #include "gui/dialogs.h"
 #include "gui/helpwindow.h"
 #include "gui/sansfont.h"
@@ -134,7 +135,9 @@ private:
             CheckFamily(widget, text);
             const int margin = label->margin();
             const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
-            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+            // A label with a buddy shows its "&" as the accelerator's underline.
+            const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) |
+                              (label->buddy() != nullptr ? Qt::TextShowMnemonic : 0);
             Fits(widget, text, metrics.boundingRect(room, flags, text).size(), room);
         } else if (qobject_cast<const QCheckBox*>(widget) != nullptr ||
                    qobject_cast<const QRadioButton*>(widget) != nullptr) {
@@ -304,6 +307,9 @@ int main(int argc, char** argv) {
             // The least size the window can be given must still show it all.
             form.resize(1, 1);
             probe.Check(name + QStringLiteral(" main window"), &form);
+            // The longest values the clock edits take must show whole.
+            form.Options->TimeShift->setText(QStringLiteral("-99999:23:59:59"));
+            form.Options->DayStart->setText(QStringLiteral("23:59"));
             form.Options->show();
             probe.Check(name + QStringLiteral(" options dialog"), form.Options);
         }
