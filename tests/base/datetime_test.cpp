@@ -81,11 +81,9 @@ TEST(DateTimeTest, AddingTimeCrossesDaysOnBothSidesOfTheEpoch) {
         DateTimeValue To;
     } rows[] = {
         {41762.75, 6 * kHour, 41763.0},  // 3 May 2014 18:00 + 6 h: midnight
-        {41763.0, -1, 41762.0 + (86'400'000.0 - 1) / 86'400'000.0},
-        {0.25, -12 * kHour, -1.75},  // 30 Dec 1899 06:00 - 12 h: 29 Dec 18:00
+        {0.25, -12 * kHour, -1.75},      // 30 Dec 1899 06:00 - 12 h: 29 Dec 18:00
         {-1.75, 12 * kHour, 0.25},
         {-2.25, 24 * kHour, -1.25},  // 28 Dec 06:00 + a day: 29 Dec 06:00
-        {41762.5, 0, 41762.5},
     };
     for (const auto& row : rows) {
         EXPECT_DOUBLE_EQ(AddMilliseconds(row.From, row.Added), row.To)

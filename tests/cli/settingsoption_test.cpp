@@ -67,26 +67,10 @@ TEST_F(SettingsOptionTest, TheFileGivesEveryOption) {
 TEST_F(SettingsOptionTest, CommandLineOptionsWin) {
     const std::string other = m_folder / "other";
     test::MakeFolders(other);
-    const ParseOutcome outcome = Parse({"-t",
-                                        other,
-                                        "-m",
-                                        "*.jpg",
-                                        "-l",
-                                        "0",
-                                        "-s",
-                                        "~",
-                                        "--prefix",
-                                        "p",
-                                        "--suffix",
-                                        "s",
-                                        "--date-from",
-                                        "file",
-                                        "--on-clash",
-                                        "skip",
-                                        "--time-shift",
-                                        "+0:30",
-                                        "--settings=" + m_file,
-                                        m_camera});
+    const ParseOutcome outcome =
+        Parse({"-t", other, "-m", "*.jpg", "-l", "0", "-s", "~", "--prefix", "p", "--suffix", "s",
+               "--date-from", "file", "--on-clash", "skip", "--time-shift=+0:30",
+               "--settings=" + m_file, m_camera});
     ASSERT_TRUE(outcome.Run) << outcome.Error;
     const SortOptions& options = outcome.Run->Options;
     EXPECT_EQ(options.SourceFolders, std::vector<std::string>{m_camera});

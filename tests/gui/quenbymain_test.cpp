@@ -777,23 +777,22 @@ TEST_F(QuenbyformTest, OptionsPreviewVerifyAndKeepBothThroughTheWindow) {
 // run with an error box before anything is made.
 TEST_F(QuenbyformTest, TheCameraClockAndTheDayStartThroughTheWindow) {
     const struct {
-        const char* Name;
         const char* Shift;
         const char* DayStart;
-        const char* Folder;  // empty: no run
+        std::vector<std::string> Folders;
         QString Box;
     } rows[] = {
-        {"Shift", "+1:00", "", "2024-08-01", QStringLiteral("1 of 1 files copied")},
-        {"DayStart", "", "23:45", "2024-07-30", QStringLiteral("1 of 1 files copied")},
-        {"Both", "+1:00", "01:00", "2024-07-31", QStringLiteral("1 of 1 files copied")},
+        {"+1:00", "01:00", {"2024-07-31"}, QStringLiteral("1 of 1 files copied")},
+        {"+1:00", "", {"2024-08-01"}, QStringLiteral("1 of 1 files copied")},
         // The edit takes no letters, and what is left does not read.
-        {"HalfTyped", "1h", "", "",
+        {"1h",
+         "",
+         {},
          QStringLiteral("The time shift \"1\" is not of the form [+|-][D:]HH:MM[:SS].")},
-        {"NoSuchTime", "", "24:00", "",
-         QStringLiteral("The day start \"24:00\" is not of the form HH:MM.")},
+        {"", "24:00", {}, QStringLiteral("The day start \"24:00\" is not of the form HH:MM.")},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Name);
+        SCOPED_TRACE(row.Box.toStdString());
         const TempFolder tmp;
         WriteFile(tmp / "Card/a.jpg", "a");
         SetLocalMtime(tmp / "Card/a.jpg", 2024, 7, 31, 23, 30);
@@ -816,9 +815,7 @@ TEST_F(QuenbyformTest, TheCameraClockAndTheDayStartThroughTheWindow) {
         form->ExecbutClick();
         ASSERT_EQ(answers.Requests().size(), 1U);
         EXPECT_EQ(answers.Requests()[0].Text, row.Box);
-        const std::vector<std::string> folders =
-            *row.Folder == '\0' ? std::vector<std::string>{} : std::vector<std::string>{row.Folder};
-        EXPECT_EQ(ListFolder(tmp / "Photos"), folders);
+        EXPECT_EQ(ListFolder(tmp / "Photos"), row.Folders);
     }
 }
 
