@@ -378,7 +378,7 @@ void TQuenbyform::SetUpHints() {
         {ShowMessagesBut, "Show Messages|Show the Results of the last Operation|3"},
         {Optionsbut,
          "Options|Preview a run first, read every copy back, keep both files when a name is "
-         "taken|7"},
+         "taken, set the camera clock right|7"},
     };
     for (const auto& [widget, hint] : hints) {
         SetHint(widget, QString::fromUtf8(hint), images);
@@ -526,6 +526,8 @@ quenby::SortOptions TQuenbyform::ReadSortOptions() const {
         Options->KeepBoth->isChecked() ? quenby::NameClash::KeepBoth : quenby::NameClash::Skip;
     options.OnlyNew = Options->OnlyNew->isChecked();
     options.BackupRoot = ToPath(Options->BackupFolder->Path().trimmed());
+    options.TimeShift = Options->TimeShiftValue();
+    options.DayStart = Options->DayStartValue();
     return options;
 }
 
@@ -542,6 +544,12 @@ void TQuenbyform::ExecbutClick() {
             QMessageBox::Ok, 0};
         request.Title = QStringLiteral("Fehler");
         ShowMessageBox(nullptr, request);
+        return;
+    }
+    // A clock setting that does not read would file the photos under other
+    // days than the user asked for.
+    if (const QString problem = Options->ClockProblem(); !problem.isEmpty()) {
+        ShowMessageBox(this, {MessageKind::Error, problem, QMessageBox::Ok, 0});
         return;
     }
 

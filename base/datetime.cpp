@@ -51,6 +51,24 @@ DateTimeValue CombineDateAndTime(DateTimeValue date, double fraction) {
     return date >= 0 ? date + fraction : date - fraction;
 }
 
+DateTimeValue AddMilliseconds(DateTimeValue value, std::int64_t milliseconds) {
+    constexpr auto kDay = static_cast<std::int64_t>(kMillisecondsPerDay);
+    // Below zero the day is the integral part and the time its fraction's
+    // size, so the count is made continuous first and split again after.
+    const auto encoded = static_cast<std::int64_t>(std::llround(value * kMillisecondsPerDay));
+    const std::int64_t day = encoded / kDay;
+    const std::int64_t time = encoded < 0 ? -(encoded % kDay) : encoded % kDay;
+    const std::int64_t moment = day * kDay + time + milliseconds;
+    std::int64_t newDay = moment / kDay;
+    std::int64_t newTime = moment % kDay;
+    if (newTime < 0) {
+        --newDay;
+        newTime += kDay;
+    }
+    const double fraction = static_cast<double>(newTime) / kMillisecondsPerDay;
+    return CombineDateAndTime(static_cast<double>(newDay), fraction);
+}
+
 CalendarDate DecodeDate(DateTimeValue value) {
     CalendarDate result;
     if (!std::isfinite(value) || std::fabs(value) > 4.0e6) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace quenby {
 
 // A local date and time as days since 30 December 1899; the fraction is the
@@ -18,6 +20,11 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, double& fr
 
 // Adds a time of day to a day count, keeping the day in the integral part.
 DateTimeValue CombineDateAndTime(DateTimeValue date, double fraction);
+
+// The value `milliseconds` later (earlier when negative), across days,
+// months and years as the calendar goes; the value itself rounded to whole
+// milliseconds first.
+DateTimeValue AddMilliseconds(DateTimeValue value, std::int64_t milliseconds);
 
 struct CalendarDate {
     int Year = 0;

@@ -2,13 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "cli/settingsoptions.h"
 #include "platform/files/folderexists.h"
 #include "quenby_version.h"
 #include "sorting/backupfolder.h"
+#include "sorting/clocktext.h"
 #include "sorting/datenaming.h"
 
 namespace quenby::cli {
@@ -30,6 +33,15 @@ std::string OneLine(std::string text) {
 
 std::string NotEmpty(const std::string& value) {
     return value.empty() ? std::string("the value must not be empty") : std::string();
+}
+
+// A check that the value reads as the clock setting's form.
+template <typename Parse>
+std::function<std::string(const std::string&)> ReadsAs(Parse parse, std::string_view form) {
+    return [parse, form](const std::string& value) {
+        return parse(value) ? std::string()
+                            : "\"" + value + "\" is not of the form " + std::string(form);
+    };
 }
 
 // CLI11 reads "--target=" as a bare "--target" and takes the next argument
@@ -92,7 +104,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         "      IMG_0001-2.JPG.\n"
         "  quenby-sort --backup /media/backup --delete -t ~/Pictures/Sorted /media/card/DCIM\n"
         "      empties the card into two places at once: each photo leaves it only\n"
-        "      once its copies below the target and on the backup drive are safe.");
+        "      once its copies below the target and on the backup drive are safe.\n"
+        "  quenby-sort --time-shift -1:00:00:00 --day-starts 04:00 -t ~/Sorted /media/card\n"
+        "      corrects a camera clock a day ahead, and files a night's photos until\n"
+        "      4 o'clock under the evening before.");
 
     CommandLine command;
     SortOptions& options = command.Options;
@@ -100,6 +115,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     std::string dateFrom = kDateFromFile;
     std::string onClash = kClashSkip;
     std::string settingsFile;
+    std::string timeShift;
+    std::string dayStart;
     // Without --settings the sources and the target are required; with it
     // they may come from the file, so the check waits until after parsing.
     CLI::Option* sourceOption = app.add_option("SOURCE", options.SourceFolders,
@@ -174,6 +191,19 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     CLI::Option* forgetOption =
         app.add_flag("--forget-imported", command.ForgetImported,
                      "Forget what was imported into the target given with -t, and run nothing");
+    CLI::Option* timeShiftOption =
+        app.add_option("--time-shift", timeShift,
+                       "Added to every file's date (file time or capture date) before its day is "
+                       "named: +1:00 for a camera an hour behind, -1:00:00:00 for one a day ahead; "
+                       "three fields are HH:MM:SS")
+            ->check(ReadsAs(ParseTimeShift, kTimeShiftForm))
+            ->type_name(std::string(kTimeShiftForm));
+    CLI::Option* dayStartOption =
+        app.add_option("--day-starts", dayStart,
+                       "The time of day a day begins (default 00:00): a file dated before it goes "
+                       "to the day before, in its folder and, with --rename, its name")
+            ->check(ReadsAs(ParseDayStart, kDayStartForm))
+            ->type_name(std::string(kDayStartForm));
     app.add_flag("-q,--quiet", command.Quiet, "No progress display");
 
     ParseOutcome outcome;
@@ -213,6 +243,13 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         outcome.Run = std::move(command);
         return outcome;
     }
+    // Checked while parsing, so they read.
+    if (timeShiftOption->count() > 0) {
+        options.TimeShift = *ParseTimeShift(timeShift);
+    }
+    if (dayStartOption->count() > 0) {
+        options.DayStart = *ParseDayStart(dayStart);
+    }
     if (settingsOption->count() > 0) {
         SortOptions fromFile;
         std::string error;
@@ -242,6 +279,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         take(verifyOption, options.VerifyCopies, fromFile.VerifyCopies);
         take(onlyNewOption, options.OnlyNew, fromFile.OnlyNew);
         take(backupOption, options.BackupRoot, fromFile.BackupRoot);
+        take(timeShiftOption, options.TimeShift, fromFile.TimeShift);
+        take(dayStartOption, options.DayStart, fromFile.DayStart);
         take(
             onClashOption, onClash,
             std::string(fromFile.OnNameClash == NameClash::KeepBoth ? kClashKeepBoth : kClashSkip));

@@ -28,7 +28,8 @@ public:
     explicit TCustomEdit(QWidget* parent = nullptr);
 };
 
-// No window uses this kind; it is kept so the store can save and load it.
+// A plain edit whose text the store keeps, such as the options dialog's
+// clock settings.
 class TEdit : public TCustomEdit {
     Q_OBJECT
 public:

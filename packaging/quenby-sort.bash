@@ -38,7 +38,7 @@ _quenby_sort() {
             _filedir
             return
             ;;
-        -m | --mask | --prefix | --suffix | -h | --help | --version)
+        -m | --mask | --prefix | --suffix | --time-shift | --day-starts | -h | --help | --version)
             return
             ;;
     esac

@@ -29,5 +29,8 @@ inline constexpr std::string_view kKeepBoth = "keepboth";
 inline constexpr std::string_view kOnlyNew = "onlynew";
 // The folder that takes a second copy of each file; empty: none.
 inline constexpr std::string_view kBackupFolder = "backupdir";
+// The dialog's clock edits, as written ("+1:00", "06:00"); empty is off.
+inline constexpr std::string_view kTimeShift = "timeshift";
+inline constexpr std::string_view kDayStarts = "daystarts";
 
 }  // namespace quenby::runkeys

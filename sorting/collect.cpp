@@ -1,6 +1,7 @@
 #include "sorting/collect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -42,9 +43,10 @@ constexpr std::size_t kFilesPerPart = 256;
 // records on in the order the folders were listed.
 class DetailQueue {
 public:
-    DetailQueue(DateSource dateFrom, std::vector<FoundFiles>& perPattern, unsigned helpers,
+    DetailQueue(const SortOptions& options, std::vector<FoundFiles>& perPattern, unsigned helpers,
                 const StopRequest* stop, const FoundHook& onFound)
-        : m_dateFrom(dateFrom),
+        : m_dateFrom(options.DateFrom),
+          m_timeShift(options.TimeShift),
           m_stop(stop),
           m_onFound(onFound),
           m_perPattern(perPattern),
@@ -135,7 +137,7 @@ private:
                 }
                 if (ReadScanEntry(*work.Listing, match.EntryIndex, entry)) {
                     FoundFiles& found = work.Found[match.PatternIndex];
-                    CollectFoundFile(found, work.Path, entry, m_dateFrom);
+                    CollectFoundFile(found, work.Path, entry, m_dateFrom, m_timeShift);
                     if (m_onFound) {
                         m_onFound(found.back());
                     }
@@ -171,6 +173,7 @@ private:
     }
 
     const DateSource m_dateFrom;
+    const std::chrono::seconds m_timeShift;
     const StopRequest* const m_stop;
     const FoundHook& m_onFound;
     std::vector<FoundFiles>& m_perPattern;
@@ -207,7 +210,7 @@ FoundFiles CollectFoundFiles(const SortOptions& options, const std::vector<std::
     // One walk per source folder serves every pattern; the per-pattern lists
     // are joined in pattern order, which is the order of one walk per pattern.
     std::vector<FoundFiles> perPattern(patterns.size());
-    DetailQueue queue(options.DateFrom, perPattern, helpers, stop, onFound);
+    DetailQueue queue(options, perPattern, helpers, stop, onFound);
     for (const std::string& folder : options.SourceFolders) {
         if (stop != nullptr && stop->Requested()) {
             break;

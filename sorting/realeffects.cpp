@@ -58,10 +58,11 @@ public:
             written.Run = m_serial;
             written.Days.clear();
         }
-        const std::int64_t key = CalendarDayKey(record.Datum);
+        const DateTimeValue filed = DayOf(record, m_options);
+        const std::int64_t key = CalendarDayKey(filed);
         auto day = written.Days.find(key);
         if (day == written.Days.end()) {
-            std::string name = RenderDate(record.Datum, m_naming);
+            std::string name = RenderDate(filed, m_naming);
             const bool there = m_rootFolder->HoldsFolder(name);
             day = written.Days.emplace(key, WrittenDay{std::move(name), there}).first;
         }

@@ -1,5 +1,6 @@
 #include "sorting/runeffects.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/files/namekey.h"
@@ -28,10 +29,19 @@ std::int64_t CalendarDayKey(DateTimeValue date) {
     return (static_cast<std::int64_t>(day.Year) * 13 + day.Month) * 32 + day.Day;
 }
 
+DateTimeValue DayOf(const Suchrecord& record, const SortOptions& options) {
+    if (options.DayStart.count() == 0) {
+        return record.Datum;
+    }
+    return AddMilliseconds(
+        record.Datum,
+        -std::chrono::duration_cast<std::chrono::milliseconds>(options.DayStart).count());
+}
+
 std::string CopyName(const Suchrecord& record, const SortOptions& options,
                      const DateNamingSettings& naming) {
     return options.RenameFiles
-               ? ComposeDateName(record.Datum, options.Prefix, options.Suffix, naming)
+               ? ComposeDateName(DayOf(record, options), options.Prefix, options.Suffix, naming)
                : record.Onlyname;
 }
 

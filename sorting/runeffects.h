@@ -69,7 +69,13 @@ bool TakeListing(const std::optional<platform::FolderListing>& listing, DayFolde
 // One number per calendar day of a date.
 std::int64_t CalendarDayKey(DateTimeValue date);
 
-// The name a record's copy takes: its own, or prefix + date + suffix.
+// The moment whose calendar day a record is filed under: its date, moved
+// back by the day's start, so that the night before it stays with the day
+// before. Folder and renamed name both take their day from it.
+DateTimeValue DayOf(const Suchrecord& record, const SortOptions& options);
+
+// The name a record's copy takes: its own, or prefix + the day it is filed
+// under + suffix.
 std::string CopyName(const Suchrecord& record, const SortOptions& options,
                      const DateNamingSettings& naming);
 

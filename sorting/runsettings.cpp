@@ -1,13 +1,43 @@
 #include "sorting/runsettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/text/utf8.h"
+#include "settings/errors.h"
 #include "settings/runkeys.h"
+#include "sorting/clocktext.h"
 #include "sorting/datenaming.h"
 
 namespace quenby {
+namespace {
+
+// A clock setting as the window's edit keeps it; empty is off. Taken only
+// when it reads, since a run that ignored it would file a whole holiday
+// under the wrong days.
+template <typename Duration, typename Parse>
+void ReadClockText(const TMemIniFile& ini, std::string_view key, std::string_view form, Parse parse,
+                   Duration& value) {
+    const std::string section(runkeys::kSection);
+    constexpr std::string_view kAbsent = "\n";  // no line of the file can hold it
+    const std::string text = ini.ReadString(section, key, std::string(kAbsent));
+    if (text == kAbsent) {
+        return;
+    }
+    if (text.empty()) {
+        value = Duration{0};
+        return;
+    }
+    const std::optional<Duration> read = parse(text);
+    if (!read) {
+        throw SettingsError(std::string(key) + "=" + text + " is not of the form " +
+                            std::string(form));
+    }
+    value = *read;
+}
+
+}  // namespace
 
 void ReadRunSettings(const TMemIniFile& ini, SortOptions& options) {
     const std::string_view section = runkeys::kSection;
@@ -46,6 +76,8 @@ void ReadRunSettings(const TMemIniFile& ini, SortOptions& options) {
     options.OnNameClash = keepBoth ? NameClash::KeepBoth : NameClash::Skip;
     options.OnlyNew = ini.ReadBool(section, runkeys::kOnlyNew, options.OnlyNew);
     options.BackupRoot = ini.ReadString(section, runkeys::kBackupFolder, options.BackupRoot);
+    ReadClockText(ini, runkeys::kTimeShift, kTimeShiftForm, ParseTimeShift, options.TimeShift);
+    ReadClockText(ini, runkeys::kDayStarts, kDayStartForm, ParseDayStart, options.DayStart);
 }
 
 }  // namespace quenby

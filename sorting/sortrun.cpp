@@ -212,7 +212,7 @@ public:
         m_dayOfRecord.reserve(found.size());
         for (const Suchrecord& record : found) {
             const std::size_t known = m_days.size();
-            DayPath& day = DayPathOf(record.Datum);
+            DayPath& day = DayPathOf(DayOf(record, m_options));
             m_dayOfRecord.push_back(&day);
             // A day of photos imported before only needs no listing.
             const bool imported = record.ImportedCopy && !record.ImportedCopy->empty();
@@ -654,7 +654,7 @@ private:
 }  // namespace
 
 void CollectFoundFile(FoundFiles& found, const std::string& folderPath, const ScanEntry& entry,
-                      DateSource dateFrom) {
+                      DateSource dateFrom, std::chrono::seconds timeShift) {
     Suchrecord record;
     record.Dateiname.reserve(folderPath.size() + entry.Name.size());
     record.Dateiname = folderPath;
@@ -673,6 +673,12 @@ void CollectFoundFile(FoundFiles& found, const std::string& folderPath, const Sc
         record.DateFailure = std::move(reading.Failure);
     }
     record.Datum = captured ? *captured : LocalTimeStamp(entry);
+    // Shifted once here, so every day and name later taken from the date,
+    // on whichever thread, is the shifted one.
+    if (timeShift.count() != 0) {
+        record.Datum = AddMilliseconds(
+            record.Datum, std::chrono::duration_cast<std::chrono::milliseconds>(timeShift).count());
+    }
     found.push_back(std::move(record));
 }
 

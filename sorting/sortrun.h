@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,13 +67,22 @@ struct SortOptions {
     // folder below this folder, under the same name; empty: none. With
     // DeleteSources a source goes only once both copies are durable.
     std::string BackupRoot;
+    // Added to every file's date, file time or capture date alike, before
+    // its day is named: a camera clock set wrong, or left on home time.
+    std::chrono::seconds TimeShift{0};
+    // A moment before this time of day belongs to the day before, so a
+    // night's photos stay with its evening. Folder and renamed name follow
+    // it; the record's date does not.
+    std::chrono::minutes DayStart{0};
 };
 
 // One file found by the scan.
 struct Suchrecord {
-    std::string Dateiname;      // folder path with its final separator, then the name
-    std::string Onlyname;       // the name alone
-    DateTimeValue Datum = 0.0;  // local last-write time, or the capture date when asked for
+    std::string Dateiname;  // folder path with its final separator, then the name
+    std::string Onlyname;   // the name alone
+    // Local last-write time, or the capture date when asked for; with the
+    // run's time shift added.
+    DateTimeValue Datum = 0.0;
     // As the scan found the file: the copy must read this very file, and
     // these tell its copy from another photo of its name.
     std::uint64_t Size = 0;
@@ -97,10 +107,12 @@ struct Suchrecord {
 // in it more than once (two patterns, or two listed folders).
 using FoundFiles = std::vector<Suchrecord>;
 
-// Appends the entry's record. Only with CaptureDate is the file itself
-// opened, so a run by last-write time reads nothing but the folders.
+// Appends the entry's record, its date shifted by `timeShift`. Only with
+// CaptureDate is the file itself opened, so a run by last-write time reads
+// nothing but the folders.
 void CollectFoundFile(FoundFiles& found, const std::string& folderPath, const ScanEntry& entry,
-                      DateSource dateFrom = DateSource::LastWriteTime);
+                      DateSource dateFrom = DateSource::LastWriteTime,
+                      std::chrono::seconds timeShift = {});
 
 // The patterns of a mask: cut at every ";", pieces verbatim (blanks kept, an
 // empty piece is a pattern that matches nothing); an empty mask has none.

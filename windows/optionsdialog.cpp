@@ -1,24 +1,42 @@
 #include "windows/optionsdialog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <string_view>
 
 #include "controls/jampathedit.h"
 #include "controls/stdcontrols.h"
 #include "settings/runkeys.h"
+#include "sorting/clocktext.h"
 #include "system/installer.h"
 
 namespace quenby::gui {
 
 namespace {
 
+QString FromKey(std::string_view key) {
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
 TCheckBox* StoredCheckBox(std::string_view key, const QString& text, QWidget* parent) {
     auto* box = new TCheckBox(text, parent);
-    box->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    box->setObjectName(FromKey(key));
     return box;
+}
+
+// Holds the setting as it is written; whether it reads is told when the
+// run is to start, as a half-typed value is no mistake yet.
+TEdit* StoredClockEdit(std::string_view key, const QString& characters, int longest,
+                       QWidget* parent) {
+    auto* edit = new TEdit(parent);
+    edit->setObjectName(FromKey(key));
+    edit->setMaxLength(longest);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(characters), edit));
+    return edit;
 }
 
 }  // namespace
@@ -48,8 +66,38 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
                              german ? QStringLiteral("&Nur Fotos, die noch nicht importiert wurden")
                                     : QStringLiteral("&Only photos not imported before"),
                              this);
+    // The longest shift that reads: "-99999:23:59:59".
+    constexpr int kLongestShift = 15;
+    TimeShift = StoredClockEdit(quenby::runkeys::kTimeShift, QStringLiteral("[-+]?[0-9:]*"),
+                                kLongestShift, this);
+    DayStart = StoredClockEdit(quenby::runkeys::kDayStarts, QStringLiteral("[0-9:]*"),
+                               static_cast<int>(quenby::kDayStartForm.size()), this);
+    auto* clock = new QGridLayout;
+    const struct {
+        TEdit* Edit;
+        QString Caption;
+        QString Form;
+    } clockRows[] = {
+        {TimeShift,
+         german ? QStringLiteral("Zeitverschiebung der &Kamerauhr:")
+                : QStringLiteral("&Time shift of the camera clock:"),
+         german ? QStringLiteral("[+|-][T:]HH:MM[:SS], leer: keine")
+                : QStringLiteral("[+|-][D:]HH:MM[:SS], empty: none")},
+        {DayStart, german ? QStringLiteral("&Tag beginnt um:") : QStringLiteral("&Day starts at:"),
+         german ? QStringLiteral("HH:MM, leer: Mitternacht")
+                : QStringLiteral("HH:MM, empty: midnight")},
+    };
+    int row = 0;
+    for (const auto& [edit, caption, form] : clockRows) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(edit);
+        clock->addWidget(label, row, 0);
+        clock->addWidget(edit, row, 1);
+        clock->addWidget(new QLabel(form, this), row, 2);
+        ++row;
+    }
     BackupLabel = new QLabel(
-        german ? QStringLiteral("Zweite &Kopie nach:") : QStringLiteral("&Second copy to:"), this);
+        german ? QStringLiteral("Zweite K&opie nach:") : QStringLiteral("&Second copy to:"), this);
     BackupFolder = new TJamPathEdit(this);
     BackupFolder->setObjectName(
         QString::fromUtf8(quenby::runkeys::kBackupFolder.data(),
@@ -66,6 +114,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     for (TCheckBox* box : {Preview, VerifyCopies, KeepBoth, OnlyNew}) {
         layout->addWidget(box);
     }
+    layout->addLayout(clock);
     layout->addSpacing(layout->spacing());
     auto* backup = new QHBoxLayout;
     backup->addWidget(BackupLabel);
@@ -78,6 +127,28 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     layout->addLayout(buttons);
     // As large as the captions need, in any font; nothing to gain by resizing.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+std::chrono::seconds TOptionsDialog::TimeShiftValue() const {
+    return quenby::ParseTimeShift(TimeShift->text().toStdString()).value_or(std::chrono::seconds{});
+}
+
+std::chrono::minutes TOptionsDialog::DayStartValue() const {
+    return quenby::ParseDayStart(DayStart->text().toStdString()).value_or(std::chrono::minutes{});
+}
+
+QString TOptionsDialog::ClockProblem() const {
+    const QString shift = TimeShift->text();
+    if (!shift.isEmpty() && !quenby::ParseTimeShift(shift.toStdString())) {
+        return QStringLiteral("The time shift \"%1\" is not of the form %2.")
+            .arg(shift, FromKey(quenby::kTimeShiftForm));
+    }
+    const QString dayStart = DayStart->text();
+    if (!dayStart.isEmpty() && !quenby::ParseDayStart(dayStart.toStdString())) {
+        return QStringLiteral("The day start \"%1\" is not of the form %2.")
+            .arg(dayStart, FromKey(quenby::kDayStartForm));
+    }
+    return {};
 }
 
 }  // namespace quenby::gui

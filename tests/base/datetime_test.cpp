@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace quenby {
 namespace {
 
@@ -67,6 +69,26 @@ TEST(DateTimeTest, TimeOfDayAndDaysBeforeTheEpoch) {
     EXPECT_EQ(date.Day, 29);
     EXPECT_EQ(DecodeDate(0.0).DayOfWeek, 7);      // a Saturday
     EXPECT_EQ(DecodeDate(41762.0).DayOfWeek, 7);  // 3 May 2014, a Saturday
+}
+
+// Time added walks the clock forward on both sides of the epoch, where the
+// fraction of a value below zero counts the other way.
+TEST(DateTimeTest, AddingTimeCrossesDaysOnBothSidesOfTheEpoch) {
+    constexpr std::int64_t kHour = 3'600'000;
+    const struct {
+        DateTimeValue From;
+        std::int64_t Added;
+        DateTimeValue To;
+    } rows[] = {
+        {41762.75, 6 * kHour, 41763.0},  // 3 May 2014 18:00 + 6 h: midnight
+        {0.25, -12 * kHour, -1.75},      // 30 Dec 1899 06:00 - 12 h: 29 Dec 18:00
+        {-1.75, 12 * kHour, 0.25},
+        {-2.25, 24 * kHour, -1.25},  // 28 Dec 06:00 + a day: 29 Dec 06:00
+    };
+    for (const auto& row : rows) {
+        EXPECT_DOUBLE_EQ(AddMilliseconds(row.From, row.Added), row.To)
+            << row.From << " + " << row.Added << " ms";
+    }
 }
 
 }  // namespace

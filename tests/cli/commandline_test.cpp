@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/tempfolder.h"
 
 namespace quenby::cli {
@@ -115,6 +120,65 @@ TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExitCodeTwo) {
     // The path at fault is named.
     EXPECT_NE(ParseCommandLine({"-t", missing, m_card}).Error.find(missing), std::string::npos);
     EXPECT_NE(ParseCommandLine({"-t", m_out, m_file}).Error.find(m_file), std::string::npos);
+}
+
+// The clock options read their forms and nothing near them; a value that does
+// not read is a usage error that names it.
+TEST_F(CommandLineTest, TheClockOptionsTakeTheirFormsOnly) {
+    const std::string shift = "--time-shift";
+    const std::string dayStart = "--day-starts";
+    const struct {
+        const std::string& Option;
+        const char* Value;
+        std::optional<long long> Seconds;  // none: a usage error
+    } rows[] = {
+        {shift, "+1:00", 3600},
+        {shift, "-1:00:00:00", -86400},
+        {shift, "1:30:15", 5415},  // three fields: HH:MM:SS
+        {shift, "-0:05", -300},
+        {shift, "99999:23:59:59", 99999LL * 86400 + 86399},
+        {dayStart, "06:00", 6 * 3600},
+        {dayStart, "4:30", 4 * 3600 + 1800},
+        {dayStart, "23:59", 86340},
+        {shift, "1", {}},
+        {shift, "1:0", {}},
+        {shift, "1:60", {}},
+        {shift, "24:00", {}},
+        {shift, "123:00", {}},
+        {shift, "1:24:00:00", {}},
+        {shift, "100000:00:00:00", {}},
+        {shift, "1:00:00:00:00", {}},
+        {shift, "+-1:00", {}},
+        {shift, ":1:00", {}},
+        {shift, " 1:00", {}},
+        {shift, "1h", {}},
+        {dayStart, "24:00", {}},
+        {dayStart, "6:0", {}},
+        {dayStart, "06:00:00", {}},
+        {dayStart, "-1:00", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Option + " " + row.Value);
+        // The value after a blank (where a "-" must not make it an option)
+        // and after "=".
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"-t", m_out, row.Option, row.Value, m_card},
+              std::vector<std::string>{"-t", m_out, row.Option + "=" + row.Value, m_card}}) {
+            const ParseOutcome outcome = ParseCommandLine(arguments);
+            ASSERT_EQ(outcome.Run.has_value(), row.Seconds.has_value()) << outcome.Error;
+            if (outcome.Run) {
+                const SortOptions& options = outcome.Run->Options;
+                EXPECT_EQ(std::chrono::seconds(options.TimeShift + options.DayStart).count(),
+                          *row.Seconds);
+            } else {
+                EXPECT_EQ(outcome.Error,
+                          "quenby-sort: " + row.Option + ": \"" + row.Value +
+                              "\" is not of the form " +
+                              (row.Option == shift ? "[+|-][D:]HH:MM[:SS]" : "HH:MM") +
+                              " (see --help)\n");
+            }
+        }
+    }
 }
 
 TEST(CommandLineHelpTest, HelpAndVersionGoToStandardOutput) {

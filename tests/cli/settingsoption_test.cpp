@@ -4,6 +4,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "cli/commandline.h"
 #include "tests/support/envguard.h"
 #include "tests/support/tempfolder.h"
@@ -25,7 +27,8 @@ protected:
                             m_target +
                             "\r\nPrefix=Urlaub \r\nSuffix=_b\r\ndeletesource=1\r\n"
                             "useprefix=1\r\nusecapturedate=1\r\nverifycopies=1\r\nkeepboth="
-                            "1\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n"
+                            "1\r\ntimeshift=-1:00:00:00\r\ndaystarts=04:30\r\n\r\n[Check]"
+                            "\r\nWroteSuccesful=1\r\n\r\n"
                             "[Quellverzeichnisse]\r\nAnzahl=3\r\nNr1=" +
                             m_card + "\r\nNr2=" + m_folder / "gone" + "\r\nNr3=" + m_camera +
                             "\r\n");
@@ -57,6 +60,8 @@ TEST_F(SettingsOptionTest, TheFileGivesEveryOption) {
     EXPECT_EQ(options.DateFrom, DateSource::CaptureDate);
     EXPECT_TRUE(options.VerifyCopies);
     EXPECT_EQ(options.OnNameClash, NameClash::KeepBoth);
+    EXPECT_EQ(options.TimeShift, std::chrono::hours(-24));
+    EXPECT_EQ(options.DayStart, std::chrono::minutes(270));
 }
 
 TEST_F(SettingsOptionTest, CommandLineOptionsWin) {
@@ -64,7 +69,8 @@ TEST_F(SettingsOptionTest, CommandLineOptionsWin) {
     test::MakeFolders(other);
     const ParseOutcome outcome =
         Parse({"-t", other, "-m", "*.jpg", "-l", "0", "-s", "~", "--prefix", "p", "--suffix", "s",
-               "--date-from", "file", "--on-clash", "skip", "--settings=" + m_file, m_camera});
+               "--date-from", "file", "--on-clash", "skip", "--time-shift=+0:30",
+               "--settings=" + m_file, m_camera});
     ASSERT_TRUE(outcome.Run) << outcome.Error;
     const SortOptions& options = outcome.Run->Options;
     EXPECT_EQ(options.SourceFolders, std::vector<std::string>{m_camera});
@@ -76,6 +82,8 @@ TEST_F(SettingsOptionTest, CommandLineOptionsWin) {
     EXPECT_EQ(options.Suffix, "s");
     EXPECT_EQ(options.DateFrom, DateSource::LastWriteTime);
     EXPECT_EQ(options.OnNameClash, NameClash::Skip);
+    EXPECT_EQ(options.TimeShift, std::chrono::minutes(30));
+    EXPECT_EQ(options.DayStart, std::chrono::minutes(270));
 }
 
 TEST_F(SettingsOptionTest, WithoutAFileNameTheWindowProgramsFileIsRead) {
@@ -131,6 +139,8 @@ TEST_F(SettingsOptionTest, UsageErrors) {
     test::WriteFile(m_folder / "outside.ini",
                     "[Quenbyform]\r\nuseprefix=1\r\nPrefix=../../x_\r\nrootdir=" + m_target +
                         "\r\n[Quellverzeichnisse]\r\nAnzahl=1\r\nNr1=" + m_card + "\r\n");
+    // Taken without it, the run would file every photo under another day.
+    test::WriteFile(m_folder / "clock.ini", "[Quenbyform]\r\ntimeshift=1h\r\n");
 
     const struct {
         std::vector<std::string> arguments;
@@ -160,6 +170,9 @@ TEST_F(SettingsOptionTest, UsageErrors) {
         {{"--settings", m_folder / "outside.ini"},
          "quenby-sort: the prefix \"../../x_\" holds a path separator; it must stay part of a "
          "file name (see --help)\n"},
+        {{"--settings", m_folder / "clock.ini"},
+         "quenby-sort: cannot read the settings file " + m_folder / "clock.ini" +
+             ": timeshift=1h is not of the form [+|-][D:]HH:MM[:SS] (see --help)\n"},
         {{m_card}, "quenby-sort: --target is required (see --help)\n"},
         {{"-t", m_target}, "quenby-sort: SOURCE is required (see --help)\n"},
     };

@@ -33,6 +33,7 @@
 
 #include "app/quenbymain.h"
 #include "base/stringtable.h"
+#include "controls/stdcontrols.h"
 #include "gui/dialogs.h"
 #include "gui/helpwindow.h"
 #include "gui/sansfont.h"
@@ -306,6 +307,9 @@ int main(int argc, char** argv) {
             // The least size the window can be given must still show it all.
             form.resize(1, 1);
             probe.Check(name + QStringLiteral(" main window"), &form);
+            // The longest values the clock edits take must show whole.
+            form.Options->TimeShift->setText(QStringLiteral("-99999:23:59:59"));
+            form.Options->DayStart->setText(QStringLiteral("23:59"));
             form.Options->show();
             probe.Check(name + QStringLiteral(" options dialog"), form.Options);
         }

@@ -205,6 +205,7 @@ TEST_F(QuenbyformTest, StoredControlsComeInTheSettingsFilesKeyOrder) {
                                    QStringLiteral("useprefix"), QStringLiteral("usecapturedate"),
                                    QStringLiteral("preview"), QStringLiteral("verifycopies"),
                                    QStringLiteral("keepboth"), QStringLiteral("onlynew"),
+                                   QStringLiteral("timeshift"), QStringLiteral("daystarts"),
                                    QStringLiteral("backupdir")}));
 }
 
@@ -226,6 +227,8 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
           static_cast<QCheckBox*>(form->Options->OnlyNew)}) {
         box->setChecked(true);
     }
+    form->Options->TimeShift->setText(QStringLiteral("-1:00:00:00"));
+    form->Options->DayStart->setText(QStringLiteral("04:30"));
     SaveFormState(form.get());
     const SortOptions shown = form->ReadSortOptions();
     SortOptions read;
@@ -233,11 +236,14 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
     const auto fields = [](const SortOptions& o) {
         return std::tie(o.MaskText, o.TargetRoot, o.LayoutIndex, o.SeparatorIndex, o.SeparatorChar,
                         o.Prefix, o.Suffix, o.DeleteSources, o.RenameFiles, o.DateFrom,
-                        o.VerifyCopies, o.OnNameClash, o.OnlyNew, o.BackupRoot);
+                        o.VerifyCopies, o.OnNameClash, o.OnlyNew, o.BackupRoot, o.TimeShift,
+                        o.DayStart);
     };
     EXPECT_TRUE(fields(read) == fields(shown));
     EXPECT_EQ(shown.DateFrom, DateSource::CaptureDate);
     EXPECT_EQ(shown.OnNameClash, NameClash::KeepBoth);
+    EXPECT_EQ(shown.TimeShift, std::chrono::hours(-24));
+    EXPECT_EQ(shown.DayStart, std::chrono::minutes(270));
 }
 
 TEST_F(QuenbyformTest, TreeFillsTheSpaceBesideTheGroupBox) {
@@ -769,6 +775,53 @@ TEST_F(QuenbyformTest, OptionsPreviewVerifyAndKeepBothThroughTheWindow) {
     }
 }
 
+// The clock edits, reached with Tab after the last check box as a user does,
+// choose the day folder of a real run; a value that does not read stops the
+// run with an error box before anything is made.
+TEST_F(QuenbyformTest, TheCameraClockAndTheDayStartThroughTheWindow) {
+    const struct {
+        const char* Shift;
+        const char* DayStart;
+        std::vector<std::string> Folders;
+        QString Box;
+    } rows[] = {
+        {"+1:00", "01:00", {"2024-07-31"}, QStringLiteral("1 of 1 files copied")},
+        {"+1:00", "", {"2024-08-01"}, QStringLiteral("1 of 1 files copied")},
+        // The edit takes no letters, and what is left does not read.
+        {"1h",
+         "",
+         {},
+         QStringLiteral("The time shift \"1\" is not of the form [+|-][D:]HH:MM[:SS].")},
+        {"", "24:00", {}, QStringLiteral("The day start \"24:00\" is not of the form HH:MM.")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Box.toStdString());
+        const TempFolder tmp;
+        WriteFile(tmp / "Card/a.jpg", "a");
+        SetLocalMtime(tmp / "Card/a.jpg", 2024, 7, 31, 23, 30);
+        MakeFolders(tmp / "Photos");
+        auto form = MakeSortingForm(tmp);
+        form->show();
+        QTest::mouseClick(form->Optionsbut, Qt::LeftButton);
+        QApplication::setActiveWindow(form->Options);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Options));
+        form->Options->OnlyNew->setFocus(Qt::OtherFocusReason);
+        for (const char* text : {row.Shift, row.DayStart}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form->Options->BackupFolder->Edit());
+        QTest::mouseClick(form->Options->CloseButton, Qt::LeftButton);
+
+        MessageBoxAnswers answers;
+        form->ExecbutClick();
+        ASSERT_EQ(answers.Requests().size(), 1U);
+        EXPECT_EQ(answers.Requests()[0].Text, row.Box);
+        EXPECT_EQ(ListFolder(tmp / "Photos"), row.Folders);
+    }
+}
+
 #ifndef _WIN32
 // Only new photos through the window: what was imported stays away after its
 // copy is deleted, and a memory that cannot be used is an error box before
@@ -944,6 +997,8 @@ TEST_F(QuenbyformTest, FirstCloseWritesTheWholeSettingsFile) {
         "verifycopies=0\r\n"
         "keepboth=0\r\n"
         "onlynew=0\r\n"
+        "timeshift=\r\n"
+        "daystarts=\r\n"
         "backupdir=\r\n"
         "\r\n"
         "[Check]\r\n"
@@ -1130,8 +1185,8 @@ TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
     QApplication::setActiveWindow(options);
     ASSERT_TRUE(QTest::qWaitForWindowActive(options));
     ExpectTabOrder({options->Preview, options->VerifyCopies, options->KeepBoth, options->OnlyNew,
-                    options->BackupFolder->Edit(), options->BackupFolder->BrowseButton(),
-                    options->CloseButton});
+                    options->TimeShift, options->DayStart, options->BackupFolder->Edit(),
+                    options->BackupFolder->BrowseButton(), options->CloseButton});
 }
 
 TEST(ApplicationIconTest, TheWindowsCarryQuenbysIcon) {
