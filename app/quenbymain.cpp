@@ -525,6 +525,7 @@ quenby::SortOptions TQuenbyform::ReadSortOptions() const {
     options.OnNameClash =
         Options->KeepBoth->isChecked() ? quenby::NameClash::KeepBoth : quenby::NameClash::Skip;
     options.OnlyNew = Options->OnlyNew->isChecked();
+    options.KeepTogether = Options->KeepTogether->isChecked();
     options.BackupRoot = ToPath(Options->BackupFolder->Path().trimmed());
     options.TimeShift = Options->TimeShiftValue();
     options.DayStart = Options->DayStartValue();

@@ -176,6 +176,12 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
                        "\"keep-both\", the copy taking NAME-2.EXT, NAME-3.EXT, ...")
             ->check(CLI::IsMember({kClashSkip, kClashKeepBoth}))
             ->capture_default_str();
+    CLI::Option* keepTogetherOption = app.add_flag(
+        "--keep-together", options.KeepTogether,
+        "Keep the files of one shot together (IMG_0001.CR2, IMG_0001.JPG, IMG_0001.xmp, "
+        "IMG_0001.CR2.xmp, a phone's IMG_E0001.JPG): one day folder, the principal file's, one "
+        "renamed name and one number for them all, sidecars (XMP, THM, AAE, WAV) along even when "
+        "the mask does not name them; --delete removes a group's files only when all are safe");
     CLI::Option* onlyNewOption = app.add_flag(
         "--only-new", options.OnlyNew,
         "Copy only files not imported into this target before: the run remembers each file "
@@ -278,6 +284,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
                                                                       : kDateFromFile));
         take(verifyOption, options.VerifyCopies, fromFile.VerifyCopies);
         take(onlyNewOption, options.OnlyNew, fromFile.OnlyNew);
+        take(keepTogetherOption, options.KeepTogether, fromFile.KeepTogether);
         take(backupOption, options.BackupRoot, fromFile.BackupRoot);
         take(timeShiftOption, options.TimeShift, fromFile.TimeShift);
         take(dayStartOption, options.DayStart, fromFile.DayStart);

@@ -27,6 +27,7 @@ inline constexpr std::string_view kPreview = "preview";
 inline constexpr std::string_view kVerifyCopies = "verifycopies";
 inline constexpr std::string_view kKeepBoth = "keepboth";
 inline constexpr std::string_view kOnlyNew = "onlynew";
+inline constexpr std::string_view kKeepTogether = "keeptogether";
 // The folder that takes a second copy of each file; empty: none.
 inline constexpr std::string_view kBackupFolder = "backupdir";
 // The dialog's clock edits, as written ("+1:00", "06:00"); empty is off.

@@ -26,14 +26,20 @@ bool StopRequested(const StopRequest* stop) {
     return stop != nullptr && stop->Requested();
 }
 
-// The name a copy takes beside a different file of its own name:
-// "IMG_0001.JPG" becomes "IMG_0001-2.JPG"; a name without an extension, or
-// a hidden one such as ".profile", gets the number at its end.
-std::string NumberedName(const std::string& name, int number) {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    return name.substr(0, cut) + "-" + std::to_string(number) + name.substr(cut);
-}
+// The names a copy may take, the first beside a different file of its own
+// name numbered 2: "IMG_0001.JPG" then "IMG_0001-2.JPG". The number goes
+// before the tail, for a single file its extension (a name without one, or
+// a hidden one such as ".profile", gets it at its end).
+struct CopyNames {
+    std::string Base;
+    std::string Tail;
+
+    std::string Of(int number) const {
+        return number == 1 ? Base + Tail : Base + "-" + std::to_string(number) + Tail;
+    }
+};
+
+constexpr int kMostNumbers = 99'999;
 
 constexpr std::string_view kImportedBefore = "File %s was imported before";
 
@@ -89,7 +95,10 @@ public:
                 return;
             }
         }
-        m_effects->LookUpTaken(record);
+        // A file kept together takes its group's day and name, not yet known.
+        if (!m_options.KeepTogether) {
+            m_effects->LookUpTaken(record);
+        }
     }
 
     // True once the run must end: the target, or the backup, is no longer
@@ -98,97 +107,35 @@ public:
 
     // The step for found[index]; ListDayFoldersAhead(found) comes first.
     void Run(const FoundFiles& found, std::size_t index) {
-        const Suchrecord& record = found[index];
-        DayPath& day = *m_dayOfRecord[index];
-        const std::string& folder = day.Path;
-        const std::string name = CopyName(record, m_options, m_naming);
-        std::string target = folder;
-        target.push_back(platform::kPathSeparator);
-        target += name;
-        // A prefix such as "../../x_" would put the copy outside its day
-        // folder, and "." or ".." names no file: such a name is never used.
-        if (!IsPlainFileName(name)) {
-            ++m_counts.Failed;
-            m_messages.Add(FormatText(LoadStr(kStrCouldNotCopy), {record.Dateiname, target}));
-            Report("cannot copy " + record.Dateiname + " to " + target +
-                   ": prefix and suffix make no plain file name");
-            return;
+        if (const std::optional<Deletion> deletion =
+                Step(found, index, NamesOf(found[index], nullptr), 0)) {
+            DeleteSource(*deletion->Record, deletion->Copied);
         }
-        if (m_imports) {
-            if (const std::optional<std::string> copy = m_imports->ImportedBefore(record)) {
-                m_messages.Add(FormatText(kImportedBefore, {record.Dateiname}));
-                if (m_options.DeleteSources && record.DateFailure.empty()) {
-                    DeleteImported(record, *copy);
-                }
-                return;
-            }
-        }
-        if (day.Folder == nullptr) {
-            bool created = false;
-            day.Folder =
-                m_effects->Day(day.Name, day.Path, TakeAhead(day.Path), created, m_folderFailure);
-            if (created) {
-                m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {folder}));
-            }
-        }
-        if (Stopped()) {
-            Fail(record, target, StopReason());
-            return;
-        }
-        if (!record.DateFailure.empty()) {
-            Report("cannot read the capture date of " + record.Dateiname + ": " +
-                   record.DateFailure + "; it goes by its last-write time" +
-                   (m_options.DeleteSources ? " and stays where it is" : ""));
-        }
+    }
 
-        const Placed placed = CopyUnderFreeName(record, day.Folder, name, target);
-        if (placed.SameThere) {
-            // A library sorted before the memory existed is learnt this way,
-            // once the backup holds the file too.
-            if (SecondCopy(record, day, target, nullptr).Holds && m_imports) {
-                m_imports->Remember(record, target.substr(m_root.size()));
+    // The steps for a group of files kept together, one after another:
+    // with keep-both under one number for them all, and with DeleteSources
+    // no source goes unless every member's may.
+    void RunGroup(const FoundFiles& found, const FileGroup& group,
+                  const std::vector<MemberName>& names) {
+        const int number = GroupNumber(found, group, names);
+        std::vector<Deletion> ready;
+        bool whole = true;
+        for (std::size_t i = group.First; i < group.First + group.Count; ++i) {
+            std::optional<Deletion> deletion = Step(found, i, NamesOf(found[i], &names[i]), number);
+            if (deletion) {
+                ready.push_back(*deletion);
             }
-            return;
+            whole = whole && deletion.has_value();
         }
-        if (!placed.Copy) {
-            return;
-        }
-        const platform::CopyResult* const copy = &*placed.Copy;
-        ++m_counts.Copied;
-        m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, target}));
-        const SecondCopyState second = SecondCopy(record, day, target, copy);
-        // Only a copy that is whole and will be on the disk is remembered.
-        const bool remembered = m_imports && second.Holds &&
-                                copy->Outcome == platform::CopyOutcome::Copied &&
-                                (day.Folder == nullptr || day.Folder->FlushFailure.empty());
-        if (remembered) {
-            m_imports->Remember(record, target.substr(m_root.size()));
-        }
-        if (!m_options.DeleteSources || !record.DateFailure.empty()) {
-            if (remembered) {
-                WriteImports(false);
+        for (const Deletion& deletion : ready) {
+            if (whole) {
+                DeleteSource(*deletion.Record, deletion.Copied);
+            } else {
+                Report("kept " + deletion.Record->Dateiname +
+                           ": not every file of its group is safely copied",
+                       false);
             }
-            return;
-        }
-        // The source goes only when every flush its copy depends on
-        // succeeded: otherwise the copy may vanish with the next power cut.
-        if (copy->Outcome == platform::CopyOutcome::CopiedNotFlushed) {
-            KeptNotOnDisk(record, target, copy->Reason);
-        } else if (copy->Outcome == platform::CopyOutcome::CopiedMoreThanItsSize) {
-            Report("kept " + record.Dateiname + ": " + copy->Reason +
-                   "; its copy holds every byte read");
-        } else if (day.Folder != nullptr && !day.Folder->FlushFailure.empty()) {
-            KeptNotOnDisk(record, target, day.Folder->FlushFailure);
-        } else if (!second.Holds) {
-            // Why the backup lacks it was said with its line.
-        } else if (!second.NotOnDisk.empty()) {
-            KeptNotOnDisk(record, second.Path, second.NotOnDisk);
-        } else if (!DestinationsStillThere()) {
-            Report("kept " + record.Dateiname + ": " + StopReason());
-        } else if (m_imports && !WriteImports(true, &record)) {
-            // Its source goes only once the memory holds it.
-        } else {
-            DeleteSource(record, copy->Source);
         }
     }
 
@@ -281,6 +228,167 @@ private:
         std::string Path;
         std::string NotOnDisk;  // why its copy is not known to be on the disk
     };
+
+    // A source whose copies are safe, to be deleted.
+    struct Deletion {
+        const Suchrecord* Record;
+        platform::FileIdentity Copied;
+    };
+
+    // The names a record's copy may take; for a member of a group, its tail
+    // stays and a renamed one shares the group's name.
+    CopyNames NamesOf(const Suchrecord& record, const MemberName* member) const {
+        if (member == nullptr) {
+            std::string name = CopyName(record, m_options, m_naming);
+            const std::size_t dot = name.rfind('.');
+            const std::size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
+            return {name.substr(0, cut), name.substr(cut)};
+        }
+        const std::string& own = record.Onlyname;
+        std::string tail = own.substr(own.size() - member->Tail);
+        if (!m_options.RenameFiles) {
+            return {own.substr(0, own.size() - member->Tail), std::move(tail)};
+        }
+        // A phone's edit beside its photo keeps a mark, or both would
+        // claim one name.
+        return {CopyName(record, m_options, m_naming), (member->Edit ? "-E" : "") + tail};
+    }
+
+    // The first number under which no member's name holds a different
+    // file; 0 where each member finds its own (no keep-both, or one file).
+    int GroupNumber(const FoundFiles& found, const FileGroup& group,
+                    const std::vector<MemberName>& names) {
+        if (m_options.OnNameClash != NameClash::KeepBoth || group.Count < 2) {
+            return 0;
+        }
+        DayPath& day = *m_dayOfRecord[group.First];
+        DayFolder* const folder = OpenDay(day);
+        if (folder == nullptr || Stopped()) {
+            return 1;
+        }
+        for (int number = 1; number < kMostNumbers; ++number) {
+            bool free = true;
+            for (std::size_t i = group.First; free && i < group.First + group.Count; ++i) {
+                if (m_imports && m_imports->ImportedBefore(found[i])) {
+                    continue;
+                }
+                const std::string name = NamesOf(found[i], &names[i]).Of(number);
+                const std::string target = day.Path + platform::kPathSeparator + name;
+                free = !TargetExists(folder, name, target) ||
+                       Compare(*m_effects, found[i], folder, name, target, false, false).Result !=
+                           platform::Likeness::Different;
+            }
+            if (free) {
+                return number;
+            }
+        }
+        return kMostNumbers;
+    }
+
+    // The day folder, opened or made at its first file.
+    DayFolder* OpenDay(DayPath& day) {
+        if (day.Folder == nullptr) {
+            bool created = false;
+            day.Folder =
+                m_effects->Day(day.Name, day.Path, TakeAhead(day.Path), created, m_folderFailure);
+            if (created) {
+                m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {day.Path}));
+            }
+        }
+        return day.Folder;
+    }
+
+    // Copies found[index] under the first of `names` that is free, or under
+    // the one `number` gives; the source to delete when it may go.
+    std::optional<Deletion> Step(const FoundFiles& found, std::size_t index, const CopyNames& names,
+                                 int number) {
+        const Suchrecord& record = found[index];
+        DayPath& day = *m_dayOfRecord[index];
+        const std::string& folder = day.Path;
+        const std::string name = names.Of(number == 0 ? 1 : number);
+        std::string target = folder;
+        target.push_back(platform::kPathSeparator);
+        target += name;
+        // A prefix such as "../../x_" would put the copy outside its day
+        // folder, and "." or ".." names no file: such a name is never used.
+        if (!IsPlainFileName(name)) {
+            ++m_counts.Failed;
+            m_messages.Add(FormatText(LoadStr(kStrCouldNotCopy), {record.Dateiname, target}));
+            Report("cannot copy " + record.Dateiname + " to " + target +
+                   ": prefix and suffix make no plain file name");
+            return std::nullopt;
+        }
+        if (m_imports) {
+            if (const std::optional<std::string> copy = m_imports->ImportedBefore(record)) {
+                m_messages.Add(FormatText(kImportedBefore, {record.Dateiname}));
+                if (m_options.DeleteSources && record.DateFailure.empty()) {
+                    return ImportedMayGo(record, *copy);
+                }
+                return std::nullopt;
+            }
+        }
+        OpenDay(day);
+        if (Stopped()) {
+            Fail(record, target, StopReason());
+            return std::nullopt;
+        }
+        if (!record.DateFailure.empty()) {
+            Report("cannot read the capture date of " + record.Dateiname + ": " +
+                   record.DateFailure + "; it goes by its last-write time" +
+                   (m_options.DeleteSources ? " and stays where it is" : ""));
+        }
+
+        const Placed placed = CopyUnderFreeName(record, day.Folder, names, number, target);
+        if (placed.SameThere) {
+            // A library sorted before the memory existed is learnt this way,
+            // once the backup holds the file too.
+            if (SecondCopy(record, day, target, nullptr).Holds && m_imports) {
+                m_imports->Remember(record, target.substr(m_root.size()));
+            }
+            return std::nullopt;
+        }
+        if (!placed.Copy) {
+            return std::nullopt;
+        }
+        const platform::CopyResult* const copy = &*placed.Copy;
+        ++m_counts.Copied;
+        m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, target}));
+        const SecondCopyState second = SecondCopy(record, day, target, copy);
+        // Only a copy that is whole and will be on the disk is remembered.
+        const bool remembered = m_imports && second.Holds &&
+                                copy->Outcome == platform::CopyOutcome::Copied &&
+                                (day.Folder == nullptr || day.Folder->FlushFailure.empty());
+        if (remembered) {
+            m_imports->Remember(record, target.substr(m_root.size()));
+        }
+        if (!m_options.DeleteSources || !record.DateFailure.empty()) {
+            if (remembered) {
+                WriteImports(false);
+            }
+            return std::nullopt;
+        }
+        // The source goes only when every flush its copy depends on
+        // succeeded: otherwise the copy may vanish with the next power cut.
+        if (copy->Outcome == platform::CopyOutcome::CopiedNotFlushed) {
+            KeptNotOnDisk(record, target, copy->Reason);
+        } else if (copy->Outcome == platform::CopyOutcome::CopiedMoreThanItsSize) {
+            Report("kept " + record.Dateiname + ": " + copy->Reason +
+                   "; its copy holds every byte read");
+        } else if (day.Folder != nullptr && !day.Folder->FlushFailure.empty()) {
+            KeptNotOnDisk(record, target, day.Folder->FlushFailure);
+        } else if (!second.Holds) {
+            // Why the backup lacks it was said with its line.
+        } else if (!second.NotOnDisk.empty()) {
+            KeptNotOnDisk(record, second.Path, second.NotOnDisk);
+        } else if (!DestinationsStillThere()) {
+            Report("kept " + record.Dateiname + ": " + StopReason());
+        } else if (m_imports && !WriteImports(true, &record)) {
+            // Its source goes only once the memory holds it.
+        } else {
+            return Deletion{&record, copy->Source};
+        }
+        return std::nullopt;
+    }
 
     const std::string& StopReason() const {
         if (m_backup && m_effects->StopReason().empty()) {
@@ -392,13 +500,14 @@ private:
     // first numbered name that is free or holds the same content. A step
     // that ends without a copy gets its line here. `target` ends as the
     // path that was copied to, or found taken.
-    Placed CopyUnderFreeName(const Suchrecord& record, DayFolder* day, const std::string& name,
-                             std::string& target) {
-        constexpr int kMostNumbers = 99'999;
-        const std::string folder = target.substr(0, target.size() - name.size());
+    Placed CopyUnderFreeName(const Suchrecord& record, DayFolder* day, const CopyNames& names,
+                             int fixed, std::string& target) {
+        const std::string folder =
+            target.substr(0, target.size() - names.Of(fixed == 0 ? 1 : fixed).size());
         const bool keepBoth = m_options.OnNameClash == NameClash::KeepBoth;
-        for (int number = 1; number <= kMostNumbers; ++number) {
-            const std::string candidate = number == 1 ? name : NumberedName(name, number);
+        const int last = keepBoth && fixed == 0 ? kMostNumbers : std::max(fixed, 1);
+        for (int number = std::max(fixed, 1); number <= last; ++number) {
+            const std::string candidate = names.Of(number);
             target = folder + candidate;
             platform::CopyResult copy;
             copy.Outcome = platform::CopyOutcome::Exists;
@@ -551,7 +660,7 @@ private:
     // memory names is still in the target, as large as the file: memory
     // alone is no reason to delete a photo.
     // With a backup, its copy must be there under the same path too.
-    void DeleteImported(const Suchrecord& record, const std::string& copy) {
+    std::optional<Deletion> ImportedMayGo(const Suchrecord& record, const std::string& copy) {
         const std::string* const backup = m_backup ? &m_backup->Root : nullptr;
         for (const std::string* root : {&m_root, backup}) {
             if (root == nullptr) {
@@ -564,21 +673,21 @@ private:
                            " from an earlier import is no longer in the " +
                            (root == &m_root ? "target" : "backup"),
                        false);
-                return;
+                return std::nullopt;
             }
         }
         if (!DestinationsStillThere()) {
             Report("kept " + record.Dateiname + ": " + StopReason());
-            return;
+            return std::nullopt;
         }
         const std::optional<platform::FileIdentity> now =
             platform::IdentityOfFile(record.Dateiname);
         if (!now || static_cast<std::uint64_t>(now->Size) != record.Size ||
             (record.Inode != 0 && (now->Inode != record.Inode || now->Device != record.Device))) {
             Report("kept " + record.Dateiname + ": it was replaced or changed since it was found");
-            return;
+            return std::nullopt;
         }
-        DeleteSource(record, *now);
+        return Deletion{&record, *now};
     }
 
     void DeleteSource(const Suchrecord& record, const platform::FileIdentity& copied) {
@@ -670,6 +779,11 @@ void FileSteps::ListDayFoldersAhead(const FoundFiles& found, unsigned helpers) {
 
 void FileSteps::Run(const FoundFiles& found, std::size_t index) {
     m_impl->Run(found, index);
+}
+
+void FileSteps::RunGroup(const FoundFiles& found, const FileGroup& group,
+                         const std::vector<MemberName>& names) {
+    m_impl->RunGroup(found, group, names);
 }
 
 void FileSteps::Finish() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "sorting/companions.h"
 #include "sorting/sortrun.h"
 
 namespace quenby {
@@ -30,6 +31,10 @@ public:
     void ListDayFoldersAhead(const FoundFiles& found, unsigned helpers);
     // The step for found[index].
     void Run(const FoundFiles& found, std::size_t index);
+    // The steps for a group of files kept together: with keep-both one
+    // number for them all, and no source deleted unless all may go.
+    void RunGroup(const FoundFiles& found, const FileGroup& group,
+                  const std::vector<MemberName>& names);
     // After the last step: what is left to write down.
     void Finish();
 

@@ -75,6 +75,7 @@ void ReadRunSettings(const TMemIniFile& ini, SortOptions& options) {
         ini.ReadBool(section, runkeys::kKeepBoth, options.OnNameClash == NameClash::KeepBoth);
     options.OnNameClash = keepBoth ? NameClash::KeepBoth : NameClash::Skip;
     options.OnlyNew = ini.ReadBool(section, runkeys::kOnlyNew, options.OnlyNew);
+    options.KeepTogether = ini.ReadBool(section, runkeys::kKeepTogether, options.KeepTogether);
     options.BackupRoot = ini.ReadString(section, runkeys::kBackupFolder, options.BackupRoot);
     ReadClockText(ini, runkeys::kTimeShift, kTimeShiftForm, ParseTimeShift, options.TimeShift);
     ReadClockText(ini, runkeys::kDayStarts, kDayStartForm, ParseDayStart, options.DayStart);

@@ -14,6 +14,7 @@
 #include "platform/files/pathsep.h"
 #include "sorting/backupfolder.h"
 #include "sorting/collect.h"
+#include "sorting/companions.h"
 #include "sorting/filesteps.h"
 
 namespace quenby {
@@ -45,6 +46,7 @@ void CollectFoundFile(FoundFiles& found, const std::string& folderPath, const Sc
         record.DateFailure = std::move(reading.Failure);
     }
     record.Datum = captured ? *captured : LocalTimeStamp(entry);
+    record.Captured = captured.has_value();
     // Shifted once here, so every day and name later taken from the date,
     // on whichever thread, is the shifted one.
     if (timeShift.count() != 0) {
@@ -106,21 +108,42 @@ SortCounts SortRun(const SortOptions& options, MessageList& messages,
     }
     const unsigned helpers = DefaultHelperThreads();
     FileSteps steps(options, messages, counts, problems, stop);
-    const FoundFiles found =
-        CollectFoundFiles(options, SplitMask(options.MaskText), problems, stop, helpers,
+    const std::vector<std::string> mask = SplitMask(options.MaskText);
+    std::vector<std::string> patterns = mask;
+    if (options.KeepTogether) {
+        const std::vector<std::string> sidecars = CompanionPatterns();
+        patterns.insert(patterns.end(), sidecars.begin(), sidecars.end());
+    }
+    FoundFiles found =
+        CollectFoundFiles(options, patterns, problems, stop, helpers,
                           [&steps](Suchrecord& record) { steps.LookUpTaken(record); });
+    // Each file is a group of its own unless kept together with others.
+    std::vector<FileGroup> groups;
+    std::vector<MemberName> names;
+    if (options.KeepTogether) {
+        KeptTogether kept = KeepTogether(std::move(found), mask, options.DateFrom);
+        found = std::move(kept.Files);
+        groups = std::move(kept.Groups);
+        names = std::move(kept.Names);
+    }
+    const std::size_t stepCount = options.KeepTogether ? groups.size() : found.size();
     counts.Found = static_cast<std::int64_t>(found.size());
     steps.ListDayFoldersAhead(found, helpers);
     std::int64_t done = 0;
     const std::string progressFormat = CountsFormat(options.DryRun);
-    for (std::size_t index = 0; index < found.size(); ++index) {
+    for (std::size_t step = 0; step < stepCount; ++step) {
         if (StopRequested(stop) || steps.Stopped()) {
             break;
         }
-        ++done;
-        // A failure inside one file's step skips the rest of that step only.
+        // A failure inside one step skips the rest of that step only.
         try {
-            steps.Run(found, index);
+            if (options.KeepTogether) {
+                done += static_cast<std::int64_t>(groups[step].Count);
+                steps.RunGroup(found, groups[step], names);
+            } else {
+                ++done;
+                steps.Run(found, step);
+            }
         } catch (const std::exception&) {
             continue;
         }

@@ -67,6 +67,11 @@ struct SortOptions {
     // folder below this folder, under the same name; empty: none. With
     // DeleteSources a source goes only once both copies are durable.
     std::string BackupRoot;
+    // The files of one shot (a raw file and its JPEG, a video and its
+    // thumbnail, sidecars, a phone's edits) land together in the day folder
+    // of the principal one, renamed and numbered alike; with DeleteSources
+    // a group leaves the card only as a whole.
+    bool KeepTogether = false;
     // Added to every file's date, file time or capture date alike, before
     // its day is named: a camera clock set wrong, or left on home time.
     std::chrono::seconds TimeShift{0};
@@ -83,6 +88,7 @@ struct Suchrecord {
     // Local last-write time, or the capture date when asked for; with the
     // run's time shift added.
     DateTimeValue Datum = 0.0;
+    bool Captured = false;  // Datum is the capture date
     // As the scan found the file: the copy must read this very file, and
     // these tell its copy from another photo of its name.
     std::uint64_t Size = 0;

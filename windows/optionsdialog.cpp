@@ -66,6 +66,11 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
                              german ? QStringLiteral("&Nur Fotos, die noch nicht importiert wurden")
                                     : QStringLiteral("&Only photos not imported before"),
                              this);
+    KeepTogether =
+        StoredCheckBox(quenby::runkeys::kKeepTogether,
+                       german ? QStringLiteral("RAW+JPEG-&Paare und Begleitdateien zusammenhalten")
+                              : QStringLiteral("Keep RAW+&JPEG pairs and sidecar files together"),
+                       this);
     // The longest shift that reads: "-99999:23:59:59".
     constexpr int kLongestShift = 15;
     TimeShift = StoredClockEdit(quenby::runkeys::kTimeShift, QStringLiteral("[-+]?[0-9:]*"),
@@ -111,7 +116,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
-    for (TCheckBox* box : {Preview, VerifyCopies, KeepBoth, OnlyNew}) {
+    for (TCheckBox* box : {Preview, VerifyCopies, KeepBoth, OnlyNew, KeepTogether}) {
         layout->addWidget(box);
     }
     layout->addLayout(clock);

@@ -33,6 +33,7 @@ public:
     TCheckBox* VerifyCopies;
     TCheckBox* KeepBoth;
     TCheckBox* OnlyNew;
+    TCheckBox* KeepTogether;
     TEdit* TimeShift;
     TEdit* DayStart;
     QLabel* BackupLabel;

@@ -205,8 +205,8 @@ TEST_F(QuenbyformTest, StoredControlsComeInTheSettingsFilesKeyOrder) {
                                    QStringLiteral("useprefix"), QStringLiteral("usecapturedate"),
                                    QStringLiteral("preview"), QStringLiteral("verifycopies"),
                                    QStringLiteral("keepboth"), QStringLiteral("onlynew"),
-                                   QStringLiteral("timeshift"), QStringLiteral("daystarts"),
-                                   QStringLiteral("backupdir")}));
+                                   QStringLiteral("keeptogether"), QStringLiteral("timeshift"),
+                                   QStringLiteral("daystarts"), QStringLiteral("backupdir")}));
 }
 
 // quenby-sort --settings reads what the window stored, under the same keys.
@@ -224,7 +224,8 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
           static_cast<QCheckBox*>(form->Usecapturedate),
           static_cast<QCheckBox*>(form->Options->VerifyCopies),
           static_cast<QCheckBox*>(form->Options->KeepBoth),
-          static_cast<QCheckBox*>(form->Options->OnlyNew)}) {
+          static_cast<QCheckBox*>(form->Options->OnlyNew),
+          static_cast<QCheckBox*>(form->Options->KeepTogether)}) {
         box->setChecked(true);
     }
     form->Options->TimeShift->setText(QStringLiteral("-1:00:00:00"));
@@ -236,8 +237,8 @@ TEST_F(QuenbyformTest, WhatTheWindowStoresIsWhatQuenbySortReads) {
     const auto fields = [](const SortOptions& o) {
         return std::tie(o.MaskText, o.TargetRoot, o.LayoutIndex, o.SeparatorIndex, o.SeparatorChar,
                         o.Prefix, o.Suffix, o.DeleteSources, o.RenameFiles, o.DateFrom,
-                        o.VerifyCopies, o.OnNameClash, o.OnlyNew, o.BackupRoot, o.TimeShift,
-                        o.DayStart);
+                        o.VerifyCopies, o.OnNameClash, o.OnlyNew, o.KeepTogether, o.BackupRoot,
+                        o.TimeShift, o.DayStart);
     };
     EXPECT_TRUE(fields(read) == fields(shown));
     EXPECT_EQ(shown.DateFrom, DateSource::CaptureDate);
@@ -805,7 +806,7 @@ TEST_F(QuenbyformTest, TheCameraClockAndTheDayStartThroughTheWindow) {
         QTest::mouseClick(form->Optionsbut, Qt::LeftButton);
         QApplication::setActiveWindow(form->Options);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->Options));
-        form->Options->OnlyNew->setFocus(Qt::OtherFocusReason);
+        form->Options->KeepTogether->setFocus(Qt::OtherFocusReason);
         for (const char* text : {row.Shift, row.DayStart}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text));
@@ -997,6 +998,7 @@ TEST_F(QuenbyformTest, FirstCloseWritesTheWholeSettingsFile) {
         "verifycopies=0\r\n"
         "keepboth=0\r\n"
         "onlynew=0\r\n"
+        "keeptogether=0\r\n"
         "timeshift=\r\n"
         "daystarts=\r\n"
         "backupdir=\r\n"
@@ -1185,8 +1187,9 @@ TEST_F(QuenbyformTest, TabAndShiftTabFollowTheDesignOrder) {
     QApplication::setActiveWindow(options);
     ASSERT_TRUE(QTest::qWaitForWindowActive(options));
     ExpectTabOrder({options->Preview, options->VerifyCopies, options->KeepBoth, options->OnlyNew,
-                    options->TimeShift, options->DayStart, options->BackupFolder->Edit(),
-                    options->BackupFolder->BrowseButton(), options->CloseButton});
+                    options->KeepTogether, options->TimeShift, options->DayStart,
+                    options->BackupFolder->Edit(), options->BackupFolder->BrowseButton(),
+                    options->CloseButton});
 }
 
 TEST(ApplicationIconTest, TheWindowsCarryQuenbysIcon) {
