@@ -3,7 +3,8 @@
 # ratios of their mean wall-clock times, the peak memory of a run over a
 # million found files, collecting photos by capture date against collecting
 # them by file time, moving files with --verify against without, and a second
-# copy on a backup drive against cp run twice; then the
+# copy on a backup drive against cp run twice, and pairs kept together
+# against the plain run; then the
 # window program's messages window and a run through its Execute.
 # Usage: bench/bench.sh [WORK_DIR]   (needs ~2.5 GB)
 # With QUENBY_SORT_BEFORE naming an earlier build of quenby-sort, the copies
@@ -151,6 +152,21 @@ onlynew_bench() {  # onlynew_bench
   rm -rf "$work/qs-plain" "$work/qs-new" "$work/memory"
 }
 onlynew_bench
+
+# Kept together: 20,000 photos in pairs (a raw file and its JPEG of 1 KB,
+# of one name and time) with --keep-together against without.
+[ -e "$work/pairs/.done" ] || {
+  rm -rf "$work/pairs"
+  python3 bench/maketree.py "$work/pairs" 100 100 cr2 1024
+  python3 bench/maketree.py "$work/pairs" 100 100 jpg 1024
+  touch "$work/pairs/.done"
+}
+hyperfine --warmup 1 --runs 10 --export-json "$work/together.json" \
+  --prepare "rm -rf $work/qs-plain $work/qs-together && mkdir $work/qs-plain $work/qs-together" \
+  "$sort_bin -q -m '*.cr2;*.jpg' -t $work/qs-plain $work/pairs >/dev/null" \
+  "$sort_bin -q -m '*.cr2;*.jpg' --keep-together -t $work/qs-together $work/pairs >/dev/null" >/dev/null
+ratio "$work/together.json" "20,000 photos in pairs, --keep-together" 1.1
+rm -rf "$work/qs-plain" "$work/qs-together"
 
 # What --verify costs: 300 files of 1 MB moved (--delete) without and with
 # it, on a warm cache and, as root, on a dropped one, where the sources too

@@ -47,10 +47,17 @@ TEST_F(CommandLineTest, DefaultsMatchTheMainWindow) {
 }
 
 TEST_F(CommandLineTest, EveryOptionReachesTheRun) {
-    const ParseOutcome outcome =
-        ParseCommandLine({"--target", m_out, "--mask", "*.png; *.mov;*.jpg ", "--layout", "3", "-s",
-                          "#", "--prefix", " IMG_", "--suffix", "_x ", "--rename", "--delete", "-q",
-                          "--date-from", "capture", m_card});
+    const ParseOutcome outcome = ParseCommandLine({"--target", m_out,
+                                                   "--mask",   "*.png; *.mov;*.jpg ",
+                                                   "--layout", "3",
+                                                   "-s",       "#",
+                                                   "--prefix", " IMG_",
+                                                   "--suffix", "_x ",
+                                                   "--rename", "--delete",
+                                                   "-q",       "--date-from",
+                                                   "capture",  "--keep-together",
+                                                   "--backup", m_card2,
+                                                   m_card});
     ASSERT_TRUE(outcome.Run.has_value()) << outcome.Error;
     const SortOptions& options = outcome.Run->Options;
     EXPECT_EQ(options.MaskText, "*.png; *.mov;*.jpg ");
@@ -62,6 +69,8 @@ TEST_F(CommandLineTest, EveryOptionReachesTheRun) {
     EXPECT_TRUE(options.RenameFiles);
     EXPECT_TRUE(options.DeleteSources);
     EXPECT_EQ(options.DateFrom, DateSource::CaptureDate);
+    EXPECT_TRUE(options.KeepTogether);
+    EXPECT_EQ(options.BackupRoot, m_card2);
     EXPECT_TRUE(outcome.Run->Quiet);
     // The blanks are kept, but one line warns of them.
     EXPECT_EQ(outcome.Error,
