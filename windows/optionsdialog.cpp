@@ -119,12 +119,11 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     for (TCheckBox* box : {Preview, VerifyCopies, KeepBoth, OnlyNew, KeepTogether}) {
         layout->addWidget(box);
     }
+    // The backup folder's path lines up with the clock edits, and may take
+    // the whole width beside its caption.
+    clock->addWidget(BackupLabel, row, 0);
+    clock->addWidget(BackupFolder, row, 1, 1, 2);
     layout->addLayout(clock);
-    layout->addSpacing(layout->spacing());
-    auto* backup = new QHBoxLayout;
-    backup->addWidget(BackupLabel);
-    backup->addWidget(BackupFolder, 1);
-    layout->addLayout(backup);
     layout->addSpacing(layout->spacing());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
