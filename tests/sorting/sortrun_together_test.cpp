@@ -68,46 +68,34 @@ TEST(KeepTogetherTest, PairsAndSidecarsLandTogether) {
         const char* Name;
         std::vector<CardFile> Card;
         const char* Mask;
-        bool Together, Rename, KeepBoth, Capture;
+        const char* Choices;             // "together", "rename", "keep-both", "capture"
         std::vector<std::string> There;  // in the target before the run
         std::vector<std::string> Copies;
     } rows[] = {
         {"CanonRawAndJpegAcrossMidnight",
          kCanon,
          "*.cr2;*.jpg",
-         true,
-         false,
-         false,
-         false,
+         "together",
          {},
          {"2014-05-03/IMG_0001.CR2", "2014-05-03/IMG_0001.CR2.xmp", "2014-05-03/IMG_0001.JPG",
           "2014-05-03/IMG_0001.xmp"}},
         {"WithoutTheOptionTheyPart",
          kCanon,
          "*.cr2;*.jpg",
-         false,
-         false,
-         false,
-         false,
+         "",
          {},
          {"2014-05-03/IMG_0001.CR2", "2014-05-04/IMG_0001.JPG"}},
         {"RenamedWithTheirOwnTails",
          kCanon,
          "*.cr2;*.jpg",
-         true,
-         true,
-         false,
-         false,
+         "together rename",
          {},
          {"2014-05-03/P_2014-05-03.CR2", "2014-05-03/P_2014-05-03.CR2.xmp",
           "2014-05-03/P_2014-05-03.JPG", "2014-05-03/P_2014-05-03.xmp"}},
         {"OneNumberWhereOneNameIsTaken",
          kCanon,
          "*.cr2;*.jpg",
-         true,
-         false,
-         true,
-         false,
+         "together keep-both",
          {"2014-05-03/IMG_0001.JPG"},
          {"2014-05-03/IMG_0001-2.CR2", "2014-05-03/IMG_0001-2.CR2.xmp", "2014-05-03/IMG_0001-2.JPG",
           "2014-05-03/IMG_0001-2.xmp", "2014-05-03/IMG_0001.JPG"}},
@@ -117,20 +105,14 @@ TEST(KeepTogetherTest, PairsAndSidecarsLandTogether) {
           {"IMG_0412.MOV", "2024-07-20 09:00:00"},
           {"IMG_E0412.JPG", "2024-07-20 09:00:00"}},
          "*.heic;*.mov;*.jpg",
-         true,
-         true,
-         false,
-         true,
+         "together rename capture",
          {},
          {"2024-07-14/P_2024-07-14-E.JPG", "2024-07-14/P_2024-07-14.AAE",
           "2024-07-14/P_2024-07-14.HEIC", "2024-07-14/P_2024-07-14.MOV"}},
         {"VideoAndItsThumbnailAcrossMidnight",
          {{"MVI_0003.MOV", "2020-01-01 23:59:58"}, {"MVI_0003.THM", "2020-01-02 00:00:03"}},
          "*.mov",
-         true,
-         false,
-         false,
-         false,
+         "together",
          {},
          {"2020-01-01/MVI_0003.MOV", "2020-01-01/MVI_0003.THM"}},
         {"ALoneSidecarOfAPhotoNotMatched",
@@ -138,10 +120,7 @@ TEST(KeepTogetherTest, PairsAndSidecarsLandTogether) {
           {"DSC_0007.xmp", "2021-06-01 12:00:00"},
           {"DSC_0008.JPG", "2021-06-02 12:00:00"}},
          "*.jpg",
-         true,
-         false,
-         false,
-         false,
+         "together",
          {},
          {"2021-06-02/DSC_0008.JPG"}},
     };
@@ -154,10 +133,15 @@ TEST(KeepTogetherTest, PairsAndSidecarsLandTogether) {
         }
         test::MakeFolders(tmp / "Photos");
         SortOptions options = CardOptions(tmp, row.Mask);
-        options.KeepTogether = row.Together;
-        options.RenameFiles = row.Rename;
-        options.OnNameClash = row.KeepBoth ? NameClash::KeepBoth : NameClash::Skip;
-        options.DateFrom = row.Capture ? DateSource::CaptureDate : DateSource::LastWriteTime;
+        const std::string choices = row.Choices;
+        options.KeepTogether = choices.find("together") != std::string::npos;
+        options.RenameFiles = choices.find("rename") != std::string::npos;
+        if (choices.find("keep-both") != std::string::npos) {
+            options.OnNameClash = NameClash::KeepBoth;
+        }
+        if (choices.find("capture") != std::string::npos) {
+            options.DateFrom = DateSource::CaptureDate;
+        }
         MessageList messages;
         SortOptions foretold = options;
         foretold.DryRun = true;
