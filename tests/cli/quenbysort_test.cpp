@@ -214,8 +214,8 @@ TEST_F(QuenbySortTest, OnlyNewRemembersAndForgetImportedForgets) {
 // lacks, and the one it holds already; nothing is made.
 TEST_F(QuenbySortTest, ADryRunForetellsTheBackupToo) {
     const std::string backup = m_tmp / "Backup";
-    test::WriteFile(backup + "/2014-05-04/b.AVI", "b");
-    test::SetLocalMtime(backup + "/2014-05-04/b.AVI", 2014, 5, 4, 9, 0);
+    test::WriteFile(m_tmp / "Backup/2014-05-04/b.AVI", "b");
+    test::SetLocalMtime(m_tmp / "Backup/2014-05-04/b.AVI", 2014, 5, 4, 9, 0);
     const Result result =
         RunSort(m_tmp, {"-q", "-n", "--backup", backup, "-t", m_tmp / "Photos", m_tmp / "Card"});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
@@ -224,10 +224,11 @@ TEST_F(QuenbySortTest, ADryRunForetellsTheBackupToo) {
     EXPECT_EQ(result.Out,
               "Folder " + (m_tmp / "Photos/2014-05-03") + " was created\nCopied file " + a +
                   " to " + (m_tmp / "Photos/2014-05-03/a.jpg") + "\nFolder " +
-                  (backup + "/2014-05-03") + " was created\nCopied file " + a + " to " +
-                  (backup + "/2014-05-03/a.jpg") + "\nFolder " + (m_tmp / "Photos/2014-05-04") +
-                  " was created\nCopied file " + b + " to " + (m_tmp / "Photos/2014-05-04/b.AVI") +
-                  "\nFile " + (backup + "/2014-05-04/b.AVI") +
+                  (m_tmp / "Backup/2014-05-03") + " was created\nCopied file " + a + " to " +
+                  (m_tmp / "Backup/2014-05-03/a.jpg") + "\nFolder " +
+                  (m_tmp / "Photos/2014-05-04") + " was created\nCopied file " + b + " to " +
+                  (m_tmp / "Photos/2014-05-04/b.AVI") + "\nFile " +
+                  (m_tmp / "Backup/2014-05-04/b.AVI") +
                   " exists\n2 of 2 files would be copied\n1 of 2 files would be copied to the "
                   "backup\n");
     EXPECT_TRUE(test::ListFolder(m_tmp / "Photos").empty());
