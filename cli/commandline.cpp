@@ -190,8 +190,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     CLI::Option* backupOption =
         app.add_option("--backup", options.BackupRoot,
                        "Put a second copy of each file copied into the same day folders below "
-                       "DIR (a backup drive), made from the first copy so that the card is read "
-                       "once; --delete removes a source only once both copies are on the disk")
+                       "DIR (a backup drive), made beside the first copy so that the card is read "
+                       "once for both; --delete removes a source only once both copies are on the "
+                       "disk")
             ->check(NotEmpty)
             ->type_name("DIR");
     CLI::Option* forgetOption =

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/parallel.h"
+#include "base/sidetask.h"
 #include "base/stringtable.h"
 #include "platform/files/namekey.h"
 #include "platform/files/pathsep.h"
@@ -83,6 +84,9 @@ public:
             m_backup->Effects = options.DryRun
                                     ? MakeForetoldEffects(m_backup->Options)
                                     : MakeRealEffects(m_backup->Options, stop, m_naming, "backup");
+            if (!options.DryRun) {
+                m_alongside = std::make_unique<SideTask>();
+            }
         }
     }
 
@@ -205,6 +209,7 @@ private:
         std::string Path;
         DayFolder* Folder = nullptr;
         DayFolder* BackupFolder = nullptr;  // the same day's on the backup drive
+        bool BackupCreated = false;         // made, and its line not yet said
     };
 
     // The backup drive's: the run's options rooted there, its effects, and
@@ -220,6 +225,30 @@ private:
     struct Placed {
         std::optional<platform::CopyResult> Copy;  // the copy made now
         bool SameThere = false;                    // the name held this file's copy already
+    };
+
+    // The second copy made beside the first.
+    struct Alongside {
+        std::string Target;  // the target path it was made for
+        std::string Path;    // on the backup drive
+        platform::CopyResult Copy;
+    };
+
+    // Waits for the second copy under way however the first one's step ends.
+    struct AlongsideWait {
+        explicit AlongsideWait(SideTask* task) : Task(task) {}
+        AlongsideWait(const AlongsideWait&) = delete;
+        AlongsideWait& operator=(const AlongsideWait&) = delete;
+        ~AlongsideWait() {
+            if (Task != nullptr) {
+                try {
+                    Task->Wait();
+                } catch (...) {  // the task keeps its own failure as its copy's
+                }
+            }
+        }
+
+        SideTask* Task;
     };
 
     // What the backup drive holds of a file after its step.
@@ -338,11 +367,26 @@ private:
                    (m_options.DeleteSources ? " and stays where it is" : ""));
         }
 
-        const Placed placed = CopyUnderFreeName(record, day.Folder, names, number, target);
+        // The second copy is made at the same time as the first, from the
+        // same file, where both names are free: the system reads the card
+        // once for both, and the two drives are written at once.
+        Alongside along;
+        const bool alongside = StartAlongside(record, day, target, along);
+        Placed placed;
+        {
+            const AlongsideWait waiting{alongside ? m_alongside.get() : nullptr};
+            placed = CopyUnderFreeName(record, day.Folder, names, number, target);
+        }
+        const Alongside* second = nullptr;
+        if (alongside && along.Target == target && (placed.Copy || placed.SameThere)) {
+            second = &along;
+        } else if (alongside) {
+            Stray(record, day, along);
+        }
         if (placed.SameThere) {
             // A library sorted before the memory existed is learnt this way,
             // once the backup holds the file too.
-            if (SecondCopy(record, day, target, nullptr).Holds && m_imports) {
+            if (SecondCopy(record, day, target, nullptr, second).Holds && m_imports) {
                 m_imports->Remember(record, target.substr(m_root.size()));
             }
             return std::nullopt;
@@ -353,9 +397,9 @@ private:
         const platform::CopyResult* const copy = &*placed.Copy;
         ++m_counts.Copied;
         m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, target}));
-        const SecondCopyState second = SecondCopy(record, day, target, copy);
+        const SecondCopyState backedUp = SecondCopy(record, day, target, copy, second);
         // Only a copy that is whole and will be on the disk is remembered.
-        const bool remembered = m_imports && second.Holds &&
+        const bool remembered = m_imports && backedUp.Holds &&
                                 copy->Outcome == platform::CopyOutcome::Copied &&
                                 (day.Folder == nullptr || day.Folder->FlushFailure.empty());
         if (remembered) {
@@ -376,10 +420,10 @@ private:
                    "; its copy holds every byte read");
         } else if (day.Folder != nullptr && !day.Folder->FlushFailure.empty()) {
             KeptNotOnDisk(record, target, day.Folder->FlushFailure);
-        } else if (!second.Holds) {
+        } else if (!backedUp.Holds) {
             // Why the backup lacks it was said with its line.
-        } else if (!second.NotOnDisk.empty()) {
-            KeptNotOnDisk(record, second.Path, second.NotOnDisk);
+        } else if (!backedUp.NotOnDisk.empty()) {
+            KeptNotOnDisk(record, backedUp.Path, backedUp.NotOnDisk);
         } else if (!DestinationsStillThere()) {
             Report("kept " + record.Dateiname + ": " + StopReason());
         } else if (m_imports && !WriteImports(true, &record)) {
@@ -414,12 +458,13 @@ private:
     }
 
     // The second copy on the backup drive, in the same day folder under the
-    // name the target's copy took (`target`): made from the copy made now,
-    // `made`, so that the card is read once; from the file itself when the
-    // target held it already. One that is there already reads "exists",
-    // unless the target's own line said so.
+    // name the target's copy took (`target`): the one made alongside, when
+    // it was; else made from the copy made now, `made`, so that the card is
+    // read once; from the file itself when the target held it already. One
+    // that is there already reads "exists", unless the target's own line
+    // said so.
     SecondCopyState SecondCopy(const Suchrecord& record, DayPath& day, const std::string& target,
-                               const platform::CopyResult* made) {
+                               const platform::CopyResult* made, const Alongside* alongside) {
         SecondCopyState state;
         if (!m_backup) {
             return state;
@@ -432,15 +477,7 @@ private:
         state.Path.push_back(platform::kPathSeparator);
         state.Path += name;
         state.Holds = false;
-        if (day.BackupFolder == nullptr && effects.StopReason().empty()) {
-            bool created = false;
-            day.BackupFolder =
-                effects.Day(day.Name, folder, TakeAhead(folder), created, backup.FolderFailure);
-            if (created) {
-                m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {folder}));
-            }
-        }
-        DayFolder* const into = day.BackupFolder;
+        DayFolder* const into = OpenBackupDay(day);
         if (!effects.StopReason().empty() || into == nullptr) {
             Fail(record, state.Path,
                  effects.StopReason().empty() ? backup.FolderFailure : effects.StopReason());
@@ -448,7 +485,9 @@ private:
         }
         platform::CopyResult copy;
         copy.Outcome = platform::CopyOutcome::Exists;
-        if (!TargetExists(into, name, state.Path)) {
+        if (alongside != nullptr) {
+            copy = alongside->Copy;
+        } else if (!TargetExists(into, name, state.Path)) {
             const CopyFrom from =
                 made != nullptr ? CopyFrom{&target, made->Source.LastWrite} : CopyFrom{};
             copy = effects.Copy(record, from, *into, name, state.Path);
@@ -485,6 +524,78 @@ private:
             state.NotOnDisk = into->FlushFailure;
         }
         return state;
+    }
+
+    // The backup's day folder, opened or made at its first file; its line
+    // is said with the first copy's.
+    DayFolder* OpenBackupDay(DayPath& day) {
+        RunEffects& effects = *m_backup->Effects;
+        if (day.BackupFolder == nullptr && effects.StopReason().empty()) {
+            const std::string folder = m_backup->Root + day.Name;
+            bool created = false;
+            day.BackupFolder =
+                effects.Day(day.Name, folder, TakeAhead(folder), created, m_backup->FolderFailure);
+            day.BackupCreated = created;
+        }
+        if (day.BackupCreated) {
+            day.BackupCreated = false;
+            m_messages.Add(FormatText(LoadStr(kStrFolderCreated), {m_backup->Root + day.Name}));
+        }
+        return day.BackupFolder;
+    }
+
+    // Starts the second copy of a file beside the first where the target's
+    // folder is open and both names are free; false where the steps make it
+    // one after the other.
+    bool StartAlongside(const Suchrecord& record, DayPath& day, const std::string& target,
+                        Alongside& along) {
+        if (!m_alongside || day.Folder == nullptr || Stopped()) {
+            return false;
+        }
+        const std::string name = target.substr(day.Path.size() + 1);
+        if (TargetExists(day.Folder, name, target)) {
+            return false;
+        }
+        RunEffects& effects = *m_backup->Effects;
+        if (day.BackupFolder == nullptr) {
+            const std::string folder = m_backup->Root + day.Name;
+            bool created = false;
+            day.BackupFolder =
+                effects.Day(day.Name, folder, TakeAhead(folder), created, m_backup->FolderFailure);
+            day.BackupCreated = created;
+        }
+        DayFolder* const into = day.BackupFolder;
+        along.Target = target;
+        along.Path = m_backup->Root + day.Name + platform::kPathSeparator + name;
+        if (into == nullptr || !effects.StopReason().empty() ||
+            TargetExists(into, name, along.Path)) {
+            return false;
+        }
+        // Only this task touches the backup's effects and folder until it is
+        // waited for.
+        m_alongside->Start([&effects, &record, into, name, &along] {
+            try {
+                along.Copy = effects.Copy(record, CopyFrom{}, *into, name, along.Path);
+            } catch (const std::exception& error) {
+                along.Copy = platform::CopyResult{};
+                along.Copy.Reason = error.what();
+            }
+        });
+        return true;
+    }
+
+    // A second copy made alongside for a name the first did not take (a
+    // file put there meanwhile) is a whole copy of the file all the same.
+    void Stray(const Suchrecord& record, DayPath& day, const Alongside& along) {
+        const platform::CopyOutcome outcome = along.Copy.Outcome;
+        if (outcome == platform::CopyOutcome::Failed || outcome == platform::CopyOutcome::Exists) {
+            return;
+        }
+        OpenBackupDay(day);
+        Taken(*m_backup->Effects, day.BackupFolder,
+              along.Path.substr(along.Path.rfind(platform::kPathSeparator) + 1), record);
+        ++m_counts.BackupCopied;
+        m_messages.Add(FormatText(LoadStr(kStrCopiedFile), {record.Dateiname, along.Path}));
     }
 
     // The day's listing made ahead, when it was.
@@ -752,6 +863,8 @@ private:
     const std::unique_ptr<RunEffects> m_effects;
     std::optional<RunImports> m_imports;
     std::unique_ptr<Backup> m_backup;
+    // Makes the second copies beside the first; none in a dry run.
+    std::unique_ptr<SideTask> m_alongside;
     bool m_importsFailed = false;
     std::unordered_map<std::int64_t, DayPath> m_days;
     std::vector<DayPath*> m_dayOfRecord;  // each found record's, in order

@@ -231,7 +231,13 @@ TEST(BackupFaultsTest, ABackupDriveUnmountedDuringTheRunStopsIt) {
         << err;
     EXPECT_TRUE(test::ListFolder(backup).empty());
     ASSERT_TRUE(drive.Mount());
-    EXPECT_EQ(test::ListFolder(backup), std::vector<std::string>{"2014-05-03"});
+    // The photo being copied as the drive went may have reached it: whole.
+    EXPECT_EQ(test::ReadFile(backup + "/2014-05-03/a.jpg"), std::string(200'000, 'a'));
+    for (const char* copy : {"2014-05-04/b.jpg", "2014-05-05/c.jpg"}) {
+        const std::string path = backup + "/" + copy;
+        EXPECT_TRUE(!test::Exists(path) || test::ReadFile(path) == std::string(200'000, copy[11]))
+            << copy;
+    }
     EXPECT_EQ(test::ListFolder(card.Backing("DCIM")), (std::vector<std::string>{"b.jpg", "c.jpg"}));
 }
 
