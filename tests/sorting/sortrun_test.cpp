@@ -68,6 +68,39 @@ TEST_F(SortRunTest, TheOneFileExample) {
     EXPECT_TRUE(test::Exists(P("Card/a.jpg")));
 }
 
+// Each second copy, made beside the first, follows it in the lines; the
+// card is emptied of what both hold.
+TEST_F(SortRunTest, ASecondCopyInTheBackupFolderFollowsEachCopy) {
+    for (int i = 0; i < 24; ++i) {
+        Photo("Card/IMG_" + std::to_string(i) + ".jpg", 2014, 5, 3 + i % 3, std::to_string(i));
+    }
+    test::MakeFolders(m_tmp / "Backup");
+    SortOptions options = Options();
+    options.BackupRoot = P("Backup");
+    options.DeleteSources = true;
+    const SortCounts counts = Run(options);
+    EXPECT_EQ(counts.Copied, 24);
+    EXPECT_EQ(counts.BackupCopied, 24);
+    EXPECT_EQ(counts.Deleted, 24);
+    const Lines& lines = m_messages.Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t at = lines[i].find(P("Photos/"));
+        if (lines[i].starts_with("Copied file ") && at != std::string::npos) {
+            ASSERT_LT(i + 1, lines.size());
+            const std::size_t next = lines[i + 1].starts_with("Folder ") ? i + 2 : i + 1;
+            EXPECT_EQ(lines[next], lines[i].substr(0, at) + P("Backup/") +
+                                       lines[i].substr(at + P("Photos/").size()));
+        }
+    }
+    for (int i = 0; i < 24; ++i) {
+        const std::string copy =
+            "/2014-05-0" + std::to_string(3 + i % 3) + "/IMG_" + std::to_string(i) + ".jpg";
+        EXPECT_EQ(test::ReadFile(P("Photos") + copy), std::to_string(i));
+        EXPECT_EQ(test::ReadFile(P("Backup") + copy), std::to_string(i));
+    }
+    EXPECT_TRUE(test::ListFolder(P("Card")).empty());
+}
+
 TEST_F(SortRunTest, RunningAgainOnlyReportsWhatExists) {
     Photo("Card/a.jpg");
     Photo("Card/b.avi", 2014, 5, 4);
